@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds the game and starts it. Without --data-dir the game plays
+# the project's own demo data. Further options are passed to the game (see --help).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh" release
+args=("$@")
+if [[ " $* " != *" --data-dir "* ]] && [ -d "$root/build/demo" ]; then
+  args=(--data-dir "$root/build/demo" "${args[@]}")
+fi
+exec "$root/build/release/vyr" "${args[@]}"

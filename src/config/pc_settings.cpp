@@ -1,0 +1,6 @@
+// The settings record.
+#include "config/pc_settings.h"
+
+namespace vyr {
+PcSettingsRecord PcSettings;
+}  // namespace vyr

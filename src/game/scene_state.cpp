@@ -1,0 +1,12 @@
+// Scene control record.
+#include "game/scene_state.h"
+
+namespace vyr {
+
+SceneControl Scene;
+
+void ResetSceneControl() {
+  Scene = SceneControl{};
+}
+
+}  // namespace vyr

@@ -1,0 +1,34 @@
+// Scene control: which scene runs this frame and how scenes hand over to each other.
+#pragma once
+
+#include <cstdint>
+
+namespace vyr {
+
+// GameMode values of the scenes.
+enum SceneMode : int32_t {
+  kModeTitle = -2,
+  kModeBattle = 1,
+  kModeChipSelect = 2,
+  kModeField = 3,
+  kModeTerminal = 4,
+  kModeLocationHub = 5,
+  kModeRequestBoard = 6,
+  kModeShop = 7,
+  kModeChipTrader = 8,
+  kModeNetworkMenu = 9,
+  kModeItemTuner = 10,
+};
+
+struct SceneControl {
+  int32_t GameMode = kModeTitle;
+  int32_t ReturnMode = 0;     // the scene to resume after a battle, the menu or a sub-scene
+  int32_t DialogueState = 0;  // 0 none, 1 script dialogue, 2 system message
+  int32_t ChoiceMode = 0;     // 0 no choice, 1 first option, 2 second option
+  int32_t SceneRequest = 0;   // set by script scene commands, read when the script ends
+};
+extern SceneControl Scene;
+
+void ResetSceneControl();
+
+}  // namespace vyr

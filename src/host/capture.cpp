@@ -1,0 +1,43 @@
+// Frame capture through the renderer's read-back.
+#include "host/capture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fmt/format.h>
+
+#include "runtime/log.h"
+
+namespace vyr {
+
+std::vector<uint8_t> ReadScreenPixels(AppContext& app, int32_t& width, int32_t& height) {
+  width = height = 0;
+  if (!app.renderer || !app.screenTexture) return {};
+  int w = 0, h = 0;
+  SDL_QueryTexture(app.screenTexture, nullptr, nullptr, &w, &h);
+  std::vector<uint8_t> pixels(size_t(w) * h * 4);
+  SDL_SetRenderTarget(app.renderer, app.screenTexture);
+  // ABGR8888 is R, G, B, A in memory order on little-endian machines.
+  if (SDL_RenderReadPixels(app.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), w * 4) !=
+      0) {
+    LogError("Could not read the screen: {}", SDL_GetError());
+    return {};
+  }
+  width = w;
+  height = h;
+  return pixels;
+}
+
+bool CaptureFrame(AppContext& app, const std::filesystem::path& dir, int64_t turn) {
+  int32_t w = 0, h = 0;
+  std::vector<uint8_t> pixels = ReadScreenPixels(app, w, h);
+  if (pixels.empty()) return false;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
+  const auto path = dir / fmt::format("frame-{:06}.png", turn);
+  const bool ok = surface && IMG_SavePNG(surface, path.string().c_str()) == 0;
+  if (!ok) LogError("Could not write {}: {}", path.string(), SDL_GetError());
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+}  // namespace vyr

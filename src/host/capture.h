@@ -1,0 +1,18 @@
+// Frame capture: the screen texture written as a PNG file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "runtime/app.h"
+
+namespace vyr {
+
+// Reads the screen texture as RGBA bytes, (240 x scale)^2 pixels, rows top to bottom.
+std::vector<uint8_t> ReadScreenPixels(AppContext& app, int32_t& width, int32_t& height);
+
+// Writes the screen texture to DIR/frame-NNNNNN.png; false (logged) on failure.
+bool CaptureFrame(AppContext& app, const std::filesystem::path& dir, int64_t turn);
+
+}  // namespace vyr

@@ -1,0 +1,211 @@
+// Start-up and the paced main loop.
+#include "host/game_main.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+#include <fmt/format.h>
+
+#include "config/pc_settings.h"
+#include "game/scene_state.h"
+#include "game/scenes.h"
+#include "host/capture.h"
+#include "host/state_dump.h"
+#include "host/test_scene.h"
+#include "runtime/clock.h"
+#include "runtime/frame.h"
+#include "runtime/graphics.h"
+#include "runtime/input.h"
+#include "runtime/log.h"
+#include "runtime/paths.h"
+#include "runtime/process.h"
+
+namespace vyr {
+namespace {
+
+// Headless runs use SDL's own null back ends: the offscreen video driver with the software
+// renderer, and a silent audio driver unless the caller chose one (tests pick "disk").
+void SelectHeadlessDrivers() {
+  SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+std::string SettingsBanner(const CommandLine& options) {
+  std::string bindings;
+  for (int i = 0; i < kHandsetKeyCount; ++i) {
+    bindings +=
+        fmt::format("{}{}={}", i ? " " : "", kHandsetKeys[i].name, PcSettings.KeyBindings[i]);
+  }
+  return fmt::format(
+      "vyr {}\ndata directory: {}\nassets directory: {}\nheadless: {}\n"
+      "settings: scale={} fullscreen={}\nkeys: {}\n",
+      VYR_VERSION, options.dataDir.string(), AssetsDir().string(), options.headless ? "yes" : "no",
+      PcSettings.Scale, PcSettings.Fullscreen ? "true" : "false", bindings);
+}
+
+void LoadInputScript(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    LogError("Could not read the input script {}", path.string());
+    EndProcess(2);
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<ScriptedKey> keys;
+  const std::string error = ParseInputScript(text.str(), keys);
+  if (!error.empty()) {
+    LogError("{}: {}", path.string(), error);
+    EndProcess(2);
+  }
+  SetInputScript(std::move(keys));
+}
+
+// Steps 5 to 11: scale, window, renderer, screen texture and destination rectangle.
+void CreateWindowAndRenderer(AppContext& app, const CommandLine& options) {
+  int32_t scale = PcSettings.Scale;
+  if (options.scale) {
+    scale = *options.scale;
+  } else if (scale == 0 && options.headless) {
+    scale = 1;  // an offscreen display has no meaningful size
+  } else if (scale == 0) {
+    SDL_Rect bounds;
+    const bool known = SDL_GetDisplayBounds(0, &bounds) == 0;
+    scale = AutomaticScale(known, bounds.w, bounds.h);
+  }
+  PcSettings.Scale = scale;
+  SetDisplayScale(scale);
+
+  app.window = SDL_CreateWindow("Vyr PC English", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                240 * scale, 240 * scale, 0);
+  if (app.window) app.renderer = SDL_CreateRenderer(app.window, -1, 0);
+  if (app.renderer) {
+    SDL_SetRenderDrawBlendMode(app.renderer, SDL_BLENDMODE_BLEND);
+    app.screenTexture = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_RGBA8888,
+                                          SDL_TEXTUREACCESS_TARGET, 240 * scale, 240 * scale);
+  }
+  if (app.screenTexture) {
+    SDL_SetTextureScaleMode(app.screenTexture, SDL_ScaleModeNearest);
+    SDL_Rect bounds{0, 0, 0, 0};
+    if (PcSettings.Fullscreen) {
+      SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(app.window), &bounds);
+    }
+    app.destination = DestinationRect(PcSettings.Fullscreen, scale, bounds.w, bounds.h);
+    SDL_SetWindowFullscreen(app.window, PcSettings.Fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
+  }
+  app.canvasWidth = 240;
+  app.canvasHeight = 240;
+  app.marginX = (app.canvasWidth - 240) / 2;
+  app.marginY = (app.canvasHeight - 240) / 2;
+}
+
+// One turn of the main loop, after the scene step: margin bars, present, pacing.
+void PresentTurn(AppContext& app) {
+  Graphics& g = ScreenGraphics;
+  const int32_t mx = app.marginX, my = app.marginY;
+  g.colour() = 0xFF000000;
+  g.FillRect(-mx, -my, app.canvasWidth, my);
+  g.FillRect(-mx, 0, mx, 240);
+  g.FillRect(-mx, 240, app.canvasWidth, my + 1);
+  g.FillRect(240, 0, mx, 240);
+  PresentNow();
+}
+
+[[noreturn]] void MainLoop(AppContext& app, const CommandLine& options) {
+  Clock& clock = CurrentClock();
+  const SceneStep testStep = options.testScene.empty() ? nullptr : DrawTestSceneStep;
+  for (;;) {
+    const int64_t t0 = clock.NowNs();
+    const int32_t turn = Frame.LoopTurn++;
+    BeginInputTurn(turn);
+    PumpEvents(app);
+    Frame.FrameTimeMs = clock.NowNs() / 1'000'000;
+    if (testStep) {
+      testStep(app);
+    } else {
+      RunSceneStep(app);
+    }
+    PresentTurn(app);
+    if (options.captureDir && (!options.captureFrames || options.captureFrames->count(turn))) {
+      CaptureFrame(app, *options.captureDir, turn);
+    }
+    Frame.FrameCounter += 1;
+    if (options.frames && turn + 1 >= *options.frames) EndProcess(0);
+    clock.WaitUntilNs(t0 + kFramePeriodNs);
+  }
+}
+
+}  // namespace
+
+void RunGame(const CommandLine& options) {
+  SetOptions(options);
+  SetDataDir(options.dataDir);
+  if (options.headless) {
+    InstallClock(MakeVirtualClock());
+    SelectHeadlessDrivers();
+  }
+  OpenLogFile(DataPath("vyr.log"), SettingsBanner(options));
+  if (options.dumpState) {
+    const auto path = *options.dumpState;
+    AddExitHook([path] { WriteStateDump(path); });
+  }
+  if (options.captureDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(*options.captureDir, ec);
+  }
+  if (options.inputFile) LoadInputScript(*options.inputFile);
+
+  // Steps 2 to 4: the platform libraries.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+    LogError("SDL could not start: {}", SDL_GetError());
+    EndProcess(1);
+  }
+  TTF_Init();
+  IMG_Init(IMG_INIT_PNG);
+
+  static AppContext app;
+  CreateWindowAndRenderer(app, options);
+  SetPresentContext(&app);
+
+  // Step 12: the screen Graphics.
+  GraphicsState screen;
+  screen.scale = float(DisplayScale());
+  screen.renderer = app.renderer;
+  screen.target = app.screenTexture;
+  ScreenGraphics.Init(screen);
+
+  // Step 18: the offscreen canvases.
+  CreateCanvases(app.renderer);
+
+  // Step 22: the title first; the scenes are connected as they are built.
+  Scene.GameMode = kModeTitle;
+  Input.KeyEvent = 0;
+  MainLoop(app, options);
+}
+
+int GameEntry(int argc, char** argv) {
+  CommandLine options;
+  std::string error;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!ParseCommandLine(args, options, error)) {
+    fmt::print(stderr, "vyr: {}\n", error);
+    return 2;
+  }
+  if (options.help) {
+    fmt::print("{}", UsageText());
+    return 0;
+  }
+  if (options.version) {
+    fmt::print("vyr {}\n", VYR_VERSION);
+    return 0;
+  }
+  if (options.assetsDir.empty()) options.assetsDir = LocateAssetsDir(argv[0]);
+  SetAssetsDir(options.assetsDir);
+  RunGame(options);
+}
+
+}  // namespace vyr

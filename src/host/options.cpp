@@ -1,0 +1,138 @@
+// Command-line parsing.
+#include "host/options.h"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+namespace vyr {
+namespace {
+
+CommandLine options;
+
+template <class T>
+bool ParseNumber(const std::string& text, T& value) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && p == text.data() + text.size();
+}
+
+}  // namespace
+
+const CommandLine& Options() {
+  return options;
+}
+void SetOptions(const CommandLine& o) {
+  options = o;
+}
+
+std::string UsageText() {
+  return R"(Usage: vyr [options]
+
+Plays the game from Vyr.jar and Vyr.sp in the data directory.
+
+  --data-dir DIR         directory holding Vyr.jar, Vyr.sp, Vyr/ and config.ini
+                         (default: the current directory)
+  --assets-dir DIR       directory holding the font, music and effects
+  --headless             no visible window and no sound device; virtual clock
+  --scale N              display scale for this run (overrides config.ini)
+  --frames N             leave with status 0 after N turns of the main loop
+  --seed N               seed the random source with N
+  --input FILE           scripted keys: 'TURN press KEY' or 'TURN hold KEY COUNT'
+  --capture DIR          write the screen after each turn as DIR/frame-NNNNNN.png
+  --capture-frames LIST  comma-separated turn numbers to capture (default: all)
+  --dump-state FILE      write the game state as JSON when the program leaves
+  --test-scene NAME      run a built-in scene instead of the game ("draw")
+  --help                 show this text
+  --version              show the version
+)";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) {
+        error = fmt::format("option {} needs a value", arg);
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--help" || arg == "-h") {
+      out.help = true;
+    } else if (arg == "--version") {
+      out.version = true;
+    } else if (arg == "--headless") {
+      out.headless = true;
+    } else if (arg == "--data-dir") {
+      if (!value(v)) return false;
+      out.dataDir = v;
+    } else if (arg == "--assets-dir") {
+      if (!value(v)) return false;
+      out.assetsDir = v;
+    } else if (arg == "--scale") {
+      int32_t n = 0;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, n) || n < 1 || n > 8) {
+        error = fmt::format("--scale needs a whole number from 1 to 8, not '{}'", v);
+        return false;
+      }
+      out.scale = n;
+    } else if (arg == "--frames") {
+      int64_t n = 0;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, n) || n < 0) {
+        error = fmt::format("--frames needs a whole number, not '{}'", v);
+        return false;
+      }
+      out.frames = n;
+    } else if (arg == "--seed") {
+      uint64_t n = 0;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, n)) {
+        error = fmt::format("--seed needs a whole number, not '{}'", v);
+        return false;
+      }
+      out.seed = n;
+    } else if (arg == "--input") {
+      if (!value(v)) return false;
+      out.inputFile = v;
+    } else if (arg == "--capture") {
+      if (!value(v)) return false;
+      out.captureDir = v;
+    } else if (arg == "--capture-frames") {
+      if (!value(v)) return false;
+      std::set<int64_t> turns;
+      size_t start = 0;
+      while (start <= v.size()) {
+        const size_t comma = std::min(v.find(',', start), v.size());
+        int64_t n = 0;
+        if (!ParseNumber(v.substr(start, comma - start), n) || n < 0) {
+          error =
+              fmt::format("--capture-frames needs turn numbers separated by commas, not '{}'", v);
+          return false;
+        }
+        turns.insert(n);
+        start = comma + 1;
+      }
+      out.captureFrames = turns;
+    } else if (arg == "--dump-state") {
+      if (!value(v)) return false;
+      out.dumpState = v;
+    } else if (arg == "--test-scene") {
+      if (!value(v)) return false;
+      if (v != "draw") {
+        error = fmt::format("unknown test scene '{}'", v);
+        return false;
+      }
+      out.testScene = v;
+    } else {
+      error = fmt::format("unknown option '{}' (see --help)", arg);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vyr

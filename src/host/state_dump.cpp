@@ -1,0 +1,44 @@
+// Collects the state of every subsystem into one JSON object.
+#include "host/state_dump.h"
+
+#include <fstream>
+
+#include "config/pc_settings.h"
+#include "game/scene_state.h"
+#include "runtime/app.h"
+#include "runtime/frame.h"
+#include "runtime/input.h"
+#include "runtime/log.h"
+
+namespace vyr {
+
+nlohmann::json DumpState() {
+  nlohmann::json j;
+  j["GameMode"] = Scene.GameMode;
+  j["ReturnMode"] = Scene.ReturnMode;
+  j["DialogueState"] = Scene.DialogueState;
+  j["ChoiceMode"] = Scene.ChoiceMode;
+  j["SceneRequest"] = Scene.SceneRequest;
+  j["FrameCounter"] = Frame.FrameCounter;
+  j["FrameTimeMs"] = Frame.FrameTimeMs;
+  j["KeyEvent"] = Input.KeyEvent;
+  j["HeldKeys"] = Input.HeldKeys;
+  j["Scale"] = DisplayScale();
+  j["PcSettings"] = {{"Scale", PcSettings.Scale},
+                     {"Fullscreen", PcSettings.Fullscreen != 0},
+                     {"KeyBindings", PcSettings.KeyBindings}};
+  return j;
+}
+
+bool WriteStateDump(const std::filesystem::path& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << DumpState().dump(2) << '\n';
+  out.close();
+  if (!out) {
+    LogError("Could not write the state dump to {}", path.string());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vyr

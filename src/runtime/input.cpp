@@ -1,0 +1,172 @@
+// The event pump and scripted input.
+#include "runtime/input.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+#include <SDL.h>
+
+#include "config/pc_settings.h"
+#include "runtime/keys.h"
+#include "runtime/process.h"
+
+namespace vyr {
+
+InputState Input;
+
+namespace {
+
+OverlayRunner overlayRunner = nullptr;
+
+// Scripted keys, in turn order; those before `cursor` have been pressed.
+struct Script {
+  bool active = false;
+  std::vector<ScriptedKey> keys;
+  size_t cursor = 0;
+  struct Held {
+    uint16_t scancode;
+    int32_t releaseTurn;  // INT32_MIN: released at the next turn, whatever it is
+  };
+  std::vector<Held> held;
+};
+Script script;
+
+uint16_t ResolveScancode(const ScriptedKey& key) {
+  if (key.bindingIndex >= 0) return PcSettings.KeyBindings[key.bindingIndex];
+  return key.scancode;
+}
+
+void PushKeyEvent(uint16_t scancode, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+  event.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+  SDL_PushEvent(&event);
+}
+
+void PressScripted(const ScriptedKey& key, int32_t releaseTurn) {
+  const uint16_t scancode = ResolveScancode(key);
+  script.held.push_back({scancode, releaseTurn});
+  PushKeyEvent(scancode, true);
+}
+
+bool ScancodeDown(const Uint8* state, int stateLength, uint16_t scancode) {
+  if (scancode < stateLength && state[scancode]) return true;
+  return std::any_of(script.held.begin(), script.held.end(),
+                     [&](const Script::Held& h) { return h.scancode == scancode; });
+}
+
+}  // namespace
+
+void SetOverlayRunner(OverlayRunner runner) {
+  overlayRunner = runner;
+}
+
+void PumpEvents(AppContext& app) {
+  bool f1 = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT) EndProcess(0);
+    if (event.type != SDL_KEYDOWN) continue;
+    const auto scancode = static_cast<uint16_t>(event.key.keysym.scancode);
+    const uint32_t code = KeyCodeForScancode(PcSettings.KeyBindings, scancode);
+    if (code) Input.KeyEvent = code;
+    if (scancode == kScancodeF1) f1 = true;
+  }
+  if (f1) {
+    if (overlayRunner) overlayRunner(app);
+    return;
+  }
+  int length = 0;
+  const Uint8* state = SDL_GetKeyboardState(&length);
+  Input.HeldKeys = 0;
+  for (int i = 0; i < kHandsetKeyCount; ++i) {
+    if (ScancodeDown(state, length, PcSettings.KeyBindings[i])) {
+      Input.HeldKeys |= kHandsetKeys[i].code;
+    }
+  }
+}
+
+bool AnyKeyDown() {
+  int length = 0;
+  const Uint8* state = SDL_GetKeyboardState(&length);
+  if (!script.held.empty()) return true;
+  return std::any_of(state, state + length, [](Uint8 down) { return down != 0; });
+}
+
+std::string ParseInputScript(const std::string& text, std::vector<ScriptedKey>& out) {
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    const auto first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;
+    std::istringstream words(line);
+    std::string turnText, verb, keyName, countText, extra;
+    words >> turnText >> verb >> keyName;
+    ScriptedKey key;
+    key.name = keyName;
+    auto parseInt = [](const std::string& s, int32_t& v) {
+      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      return ec == std::errc() && p == s.data() + s.size() && v >= 0;
+    };
+    bool ok = parseInt(turnText, key.turn) && !keyName.empty();
+    if (verb == "press") {
+      ok = ok && !(words >> extra);
+    } else if (verb == "hold") {
+      ok = ok && (words >> countText) && parseInt(countText, key.count) && key.count > 0 &&
+           !(words >> extra);
+    } else {
+      ok = false;
+    }
+    if (ok) {
+      if (auto index = HandsetKeyIndex(keyName)) {
+        key.bindingIndex = *index;
+      } else {
+        const SDL_Scancode sc = SDL_GetScancodeFromName(keyName.c_str());
+        ok = sc != SDL_SCANCODE_UNKNOWN;
+        key.scancode = static_cast<uint16_t>(sc);
+      }
+    }
+    if (!ok) {
+      return "input script line " + std::to_string(number) + " is malformed: " + line +
+             " (expected 'TURN press KEY' or 'TURN hold KEY COUNT')";
+    }
+    out.push_back(key);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.turn < b.turn; });
+  return "";
+}
+
+void SetInputScript(std::vector<ScriptedKey> keys) {
+  script = Script{};
+  script.active = true;
+  script.keys = std::move(keys);
+}
+
+bool HasInputScript() {
+  return script.active;
+}
+
+void BeginInputTurn(int32_t turn) {
+  if (!script.active) return;
+  auto released =
+      std::stable_partition(script.held.begin(), script.held.end(),
+                            [&](const Script::Held& h) { return h.releaseTurn > turn; });
+  for (auto it = released; it != script.held.end(); ++it) PushKeyEvent(it->scancode, false);
+  script.held.erase(released, script.held.end());
+  while (script.cursor < script.keys.size() && script.keys[script.cursor].turn <= turn) {
+    const ScriptedKey& key = script.keys[script.cursor++];
+    PressScripted(key, turn + key.count);
+  }
+}
+
+bool TakeNextScriptedKey() {
+  if (script.cursor >= script.keys.size()) return false;
+  PressScripted(script.keys[script.cursor++], INT32_MIN);
+  return true;
+}
+
+}  // namespace vyr

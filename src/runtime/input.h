@@ -1,0 +1,53 @@
+// Keys as the game sees them: KeyEvent (the last handset key pressed, cleared by the scene
+// that acts on it) and HeldKeys (the keys held this frame), refreshed by the event pump.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/app.h"
+
+namespace vyr {
+
+struct InputState {
+  uint32_t KeyEvent = 0;
+  uint32_t HeldKeys = 0;
+};
+extern InputState Input;
+
+// Reads window events once: a quit request ends the process, bound key-downs set KeyEvent,
+// F1 runs the settings overlay, and HeldKeys is rebuilt from the keyboard state.
+void PumpEvents(AppContext& app);
+
+// True when any key of the whole keyboard is down (the file-check screen polls this).
+bool AnyKeyDown();
+
+// The settings overlay, run by the pump when F1 is pressed. Installed by start-up.
+using OverlayRunner = void (*)(AppContext& app);
+void SetOverlayRunner(OverlayRunner runner);
+
+// Scripted input for headless runs: key-downs and key-ups at given main-loop turns, fed into
+// the same event queue as real keys.
+struct ScriptedKey {
+  int32_t turn = 0;           // turn of the key-down
+  int32_t count = 1;          // turns the key stays down
+  int32_t bindingIndex = -1;  // handset key: pressed through its binding at that moment
+  uint16_t scancode = 0;      // any other key: this scancode
+  std::string name;           // as written in the script, for messages
+};
+
+// Parses an input script: lines "TURN press KEY" and "TURN hold KEY COUNT"; blank lines and
+// lines starting with '#' are skipped. KEY is a handset key name or an SDL key name ("F1",
+// "Escape"). Returns a message naming the first malformed line, or "" on success.
+std::string ParseInputScript(const std::string& text, std::vector<ScriptedKey>& out);
+
+void SetInputScript(std::vector<ScriptedKey> keys);
+bool HasInputScript();
+// Called by the main loop at the start of each turn: queues that turn's key events.
+void BeginInputTurn(int32_t turn);
+// For screens that wait for a key outside the main loop: presses the next scripted key now
+// (its whole hold collapsed into this moment). False when no scripted key is left.
+bool TakeNextScriptedKey();
+
+}  // namespace vyr

@@ -1,0 +1,106 @@
+// Logging through SDL's log, mirrored into vyr.log.
+#include "runtime/log.h"
+
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+#include <SDL.h>
+
+namespace vyr {
+namespace {
+
+// The audio library logs from its own thread, so the file is guarded.
+std::mutex logMutex;
+std::FILE* logFile = nullptr;
+std::set<std::string, std::less<>> warnedKeys;
+
+void WriteToFile(std::string_view prefix, std::string_view text) {
+  std::lock_guard lock(logMutex);
+  if (!logFile) return;
+  fmt::print(logFile, "{}{}\n", prefix, text);
+  std::fflush(logFile);
+}
+
+const char* PriorityName(SDL_LogPriority priority) {
+  switch (priority) {
+    case SDL_LOG_PRIORITY_VERBOSE:
+      return "VERBOSE";
+    case SDL_LOG_PRIORITY_DEBUG:
+      return "DEBUG";
+    case SDL_LOG_PRIORITY_INFO:
+      return "INFO";
+    case SDL_LOG_PRIORITY_WARN:
+      return "WARN";
+    case SDL_LOG_PRIORITY_ERROR:
+      return "ERROR";
+    case SDL_LOG_PRIORITY_CRITICAL:
+      return "CRITICAL";
+    default:
+      return "LOG";
+  }
+}
+
+// Every SDL log line, ours and the libraries', passes here.
+void LogOutput(void*, int, SDL_LogPriority priority, const char* message) {
+  fmt::print(stderr, "{}: {}\n", PriorityName(priority), message);
+  WriteToFile(fmt::format("{}: ", PriorityName(priority)), message);
+}
+
+void InstallOutputOnce() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  SDL_LogSetOutputFunction(LogOutput, nullptr);
+}
+
+}  // namespace
+
+void OpenLogFile(const std::filesystem::path& path, std::string_view banner) {
+  InstallOutputOnce();
+  std::lock_guard lock(logMutex);
+  if (logFile) std::fclose(logFile);
+  logFile = std::fopen(path.string().c_str(), "w");
+  if (logFile) {
+    fmt::print(logFile, "{}\n", banner);
+    std::fflush(logFile);
+  }
+}
+
+void CloseLogFile() {
+  std::lock_guard lock(logMutex);
+  if (logFile) std::fclose(logFile);
+  logFile = nullptr;
+}
+
+void LogMessage(LogLevel level, std::string_view text) {
+  InstallOutputOnce();
+  const std::string line(text);
+  switch (level) {
+    case LogLevel::Info:
+      SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "%s", line.c_str());
+      break;
+    case LogLevel::Warn:
+      SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", line.c_str());
+      break;
+    case LogLevel::Error:
+      SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s", line.c_str());
+      break;
+  }
+}
+
+void LogStdout(std::string_view text) {
+  fmt::print("{}\n", text);
+  std::fflush(stdout);
+  WriteToFile("", text);
+}
+
+void LogWarnOnce(std::string_view key, std::string_view text) {
+  {
+    std::lock_guard lock(logMutex);
+    if (!warnedKeys.emplace(key).second) return;
+  }
+  LogMessage(LogLevel::Warn, text);
+}
+
+}  // namespace vyr

@@ -1,0 +1,43 @@
+// Program-wide logging. Everything logged goes to the SDL log (stderr) and to vyr.log in the
+// data directory, so a player can attach one file to a bug report. No SDL types appear here:
+// game code logs through these calls.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace vyr {
+
+enum class LogLevel { Info, Warn, Error };
+
+// Starts vyr.log afresh at `path` with `banner` at the top. Until this is called only the SDL
+// log (stderr) receives messages.
+void OpenLogFile(const std::filesystem::path& path, std::string_view banner);
+void CloseLogFile();
+
+void LogMessage(LogLevel level, std::string_view text);
+// Messages that the game prints to standard output (archive extraction, configuration reader):
+// printed there and copied into vyr.log.
+void LogStdout(std::string_view text);
+// Logs `text` at warning priority only the first time `key` is seen: for caller errors that
+// would otherwise repeat every frame.
+void LogWarnOnce(std::string_view key, std::string_view text);
+
+template <class... A>
+void LogInfo(fmt::format_string<A...> f, A&&... a) {
+  LogMessage(LogLevel::Info, fmt::format(f, std::forward<A>(a)...));
+}
+template <class... A>
+void LogWarn(fmt::format_string<A...> f, A&&... a) {
+  LogMessage(LogLevel::Warn, fmt::format(f, std::forward<A>(a)...));
+}
+template <class... A>
+void LogError(fmt::format_string<A...> f, A&&... a) {
+  LogMessage(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
+}
+
+}  // namespace vyr

@@ -1,0 +1,100 @@
+// Rectangle and image primitives on an offscreen renderer.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "runtime/graphics.h"
+#include "test_support.h"
+
+namespace vyr {
+namespace {
+
+struct Pixel {
+  uint8_t r, g, b, a;
+};
+
+Pixel At(const std::vector<uint8_t>& px, int32_t width, int x, int y) {
+  const size_t i = (size_t(y) * width + x) * 4;
+  return {px[i], px[i + 1], px[i + 2], px[i + 3]};
+}
+
+TEST(Graphics, FillRectCoversScaledPixels) {
+  AppContext& app = test::OffscreenApp(3);
+  ScreenGraphics.colour() = 0xFFFFFFFF;
+  ScreenGraphics.FillRect(10, 20, 5, 4);
+  int32_t w = 0, h = 0;
+  const auto px = test::ScreenPixels(app, w, h);
+  ASSERT_EQ(w, 720);
+  int covered = 0, minX = w, minY = h, maxX = -1, maxY = -1;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (At(px, w, x, y).r == 255) {
+        ++covered;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+    }
+  }
+  EXPECT_EQ(minX, 30);
+  EXPECT_EQ(minY, 60);
+  EXPECT_EQ(maxX, 44);
+  EXPECT_EQ(maxY, 71);
+  EXPECT_EQ(covered, 15 * 12);
+}
+
+TEST(Graphics, HalfTransparentFillBlends) {
+  AppContext& app = test::OffscreenApp(1);
+  ScreenGraphics.colour() = 0xFF0000FF;  // opaque red
+  ScreenGraphics.FillRect(0, 0, 10, 10);
+  ScreenGraphics.colour() = 0x80FF0000;  // half-transparent blue
+  ScreenGraphics.FillRect(0, 0, 10, 10);
+  int32_t w = 0, h = 0;
+  const Pixel p = At(test::ScreenPixels(app, w, h), w, 5, 5);
+  EXPECT_NEAR(p.r, 127, 2);
+  EXPECT_NEAR(p.b, 128, 2);
+  EXPECT_EQ(p.g, 0);
+}
+
+TEST(Graphics, ZeroSizeFillsDrawNothing) {
+  AppContext& app = test::OffscreenApp(2);
+  ScreenGraphics.colour() = 0xFFFFFFFF;
+  ScreenGraphics.FillRect(10, 10, 0, 20);
+  ScreenGraphics.FillRect(10, 10, 20, 0);
+  int32_t w = 0, h = 0;
+  const auto px = test::ScreenPixels(app, w, h);
+  for (size_t i = 0; i < px.size(); i += 4) ASSERT_EQ(px[i], 0) << i / 4;
+}
+
+TEST(Graphics, FlipModeMirrorsImagesNotFills) {
+  AppContext& app = test::OffscreenApp(2);
+  // A 240 x 68 canvas: left half red, right half green.
+  Graphics& c = CanvasGraphics[8];
+  c.colour() = 0xFF0000FF;
+  c.FillRect(0, 0, 120, 68);
+  c.colour() = 0xFF00FF00;
+  c.FillRect(120, 0, 120, 68);
+  ScreenGraphics.flipMode() = 1;
+  ScreenGraphics.DrawImage(Canvases[8], 0, 0);
+  ScreenGraphics.colour() = 0xFFFFFFFF;
+  ScreenGraphics.FillRect(0, 100, 4, 4);  // fills ignore the flip mode
+  ScreenGraphics.flipMode() = 0;
+  int32_t w = 0, h = 0;
+  const auto px = test::ScreenPixels(app, w, h);
+  // Mirrored: green on the left, red on the right; covers 480 x 136 texture pixels.
+  EXPECT_EQ(At(px, w, 10, 10).g, 255);
+  EXPECT_EQ(At(px, w, 470, 10).r, 255);
+  EXPECT_EQ(At(px, w, 470, 135).r, 255);
+  EXPECT_EQ(At(px, w, 470, 136).r, 0);
+  EXPECT_EQ(At(px, w, 0, 200).r, 255);
+  EXPECT_EQ(At(px, w, 7, 207).b, 255);
+}
+
+TEST(Graphics, AbsentGraphicsDrawsNothing) {
+  Graphics absent;
+  absent.colour() = 0xFFFFFFFF;   // assignable even when absent
+  absent.FillRect(0, 0, 10, 10);  // logs the warning, must not crash
+  EXPECT_FALSE(absent.present());
+}
+
+}  // namespace
+}  // namespace vyr

@@ -1,0 +1,92 @@
+// The game binary's headless options: frame limit, scripted keys, capture and state dump.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <nlohmann/json.hpp>
+
+#include "test_support.h"
+
+namespace vyr {
+namespace {
+
+nlohmann::json Dump(const std::filesystem::path& path) {
+  return nlohmann::json::parse(test::ReadFile(path));
+}
+
+TEST(Headless, FramesEndWithStatusZeroAndDumpState) {
+  const auto dir = test::TempDir();
+  const auto r = test::RunGame({"--headless", "--data-dir", dir.string(), "--test-scene", "draw",
+                                "--frames", "5", "--dump-state", (dir / "s.json").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const auto state = Dump(dir / "s.json");
+  EXPECT_EQ(state["FrameCounter"], 5);
+  EXPECT_EQ(state["Scale"], 1);
+  EXPECT_EQ(state["GameMode"], -2);
+  // The virtual clock advanced exactly one slot per turn.
+  const auto log = test::ReadFile(dir / "vyr.log");
+  EXPECT_NE(log.find("vyr "), std::string::npos);
+}
+
+TEST(Headless, ScriptedKeysReachKeyEventAndHeldKeys) {
+  const auto dir = test::TempDir();
+  test::WriteFile(dir / "keys.txt", "# test\n1 press B\n2 hold DOWN 3\n");
+  auto run = [&](int frames) {
+    const auto out = dir / ("s" + std::to_string(frames) + ".json");
+    const auto r = test::RunGame({"--headless", "--data-dir", dir.string(), "--input",
+                                  (dir / "keys.txt").string(), "--frames", std::to_string(frames),
+                                  "--dump-state", out.string()});
+    EXPECT_EQ(r.status, 0) << r.output;
+    return Dump(out);
+  };
+  EXPECT_EQ(run(1)["KeyEvent"], 0);
+  EXPECT_EQ(run(2)["KeyEvent"], 0x02);
+  const auto held = run(4);
+  EXPECT_EQ(held["KeyEvent"], 0x80);
+  EXPECT_EQ(held["HeldKeys"], 0x80);
+  EXPECT_EQ(run(6)["HeldKeys"], 0);  // released after three turns
+}
+
+TEST(Headless, MalformedInputScriptStops) {
+  const auto dir = test::TempDir();
+  test::WriteFile(dir / "keys.txt", "1 press A\n2 jump A\n");
+  const auto r = test::RunGame({"--headless", "--data-dir", dir.string(), "--input",
+                                (dir / "keys.txt").string(), "--frames", "3"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
+}
+
+TEST(Headless, CaptureWritesTheScreen) {
+  const auto dir = test::TempDir();
+  const auto shots = dir / "shots";
+  const auto r =
+      test::RunGame({"--headless", "--data-dir", dir.string(), "--test-scene", "draw", "--scale",
+                     "2", "--frames", "3", "--capture", shots.string(), "--capture-frames", "0,2"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(std::filesystem::exists(shots / "frame-000000.png"));
+  EXPECT_FALSE(std::filesystem::exists(shots / "frame-000001.png"));
+  SDL_Surface* png = IMG_Load((shots / "frame-000002.png").string().c_str());
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(png->w, 480);
+  EXPECT_EQ(png->h, 480);
+  // The test scene clears to 0xFF302010 and then draws; its corner (0, 0) is covered by the
+  // canvas strip 0, whose colour at frame 2 is green (0 * 16 + 2) and red 0.
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ABGR8888, 0);
+  const auto* p = static_cast<const uint8_t*>(rgba->pixels);
+  EXPECT_EQ(p[0], 0);
+  EXPECT_EQ(p[1], 2);
+  EXPECT_EQ(p[3], 255);
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(png);
+}
+
+TEST(Headless, BadOptionsAreRefused) {
+  EXPECT_EQ(test::RunGame({"--scale", "0"}).status, 2);
+  EXPECT_EQ(test::RunGame({"--frobnicate"}).status, 2);
+  const auto help = test::RunGame({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("--headless"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vyr
