@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include <SDL.h>
 
@@ -14,10 +15,18 @@ namespace {
 std::mutex logMutex;
 std::FILE* logFile = nullptr;
 std::set<std::string, std::less<>> warnedKeys;
+// Lines logged before the file is opened (the settings are read before the log file can be
+// named), written out right after the banner. Bounded so a runaway logger cannot grow it.
+std::vector<std::string> pendingLines;
+constexpr size_t kMaxPendingLines = 1000;
 
 void WriteToFile(std::string_view prefix, std::string_view text) {
   std::lock_guard lock(logMutex);
-  if (!logFile) return;
+  if (!logFile) {
+    if (pendingLines.size() < kMaxPendingLines)
+      pendingLines.push_back(fmt::format("{}{}", prefix, text));
+    return;
+  }
   fmt::print(logFile, "{}{}\n", prefix, text);
   std::fflush(logFile);
 }
@@ -63,8 +72,10 @@ void OpenLogFile(const std::filesystem::path& path, std::string_view banner) {
   logFile = std::fopen(path.string().c_str(), "w");
   if (logFile) {
     fmt::print(logFile, "{}\n", banner);
+    for (const auto& line : pendingLines) fmt::print(logFile, "{}\n", line);
     std::fflush(logFile);
   }
+  pendingLines.clear();
 }
 
 void CloseLogFile() {

@@ -14,8 +14,8 @@ namespace vyr {
 
 enum class LogLevel { Info, Warn, Error };
 
-// Starts vyr.log afresh at `path` with `banner` at the top. Until this is called only the SDL
-// log (stderr) receives messages.
+// Starts vyr.log afresh at `path` with `banner` at the top, followed by whatever was logged
+// before it was opened.
 void OpenLogFile(const std::filesystem::path& path, std::string_view banner);
 void CloseLogFile();
 
