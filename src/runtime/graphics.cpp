@@ -29,8 +29,14 @@ SDL_FRect ScaledRect(const GraphicsState& g, float x, float y, float w, float h)
 void RenderImage(const GraphicsState& g, const Image& image, const SDL_Rect* source,
                  const SDL_FRect& destination) {
   SDL_SetRenderTarget(g.renderer, g.target);
-  SDL_RenderCopyExF(g.renderer, image.texture, source, &destination, 0.0, nullptr,
-                    static_cast<SDL_RendererFlip>(g.flipMode));
+  // Unmirrored copies take the plain path: SDL2's software renderer sends every "ex" copy
+  // through its slow rotation code even when nothing rotates.
+  if (g.flipMode == 0) {
+    SDL_RenderCopyF(g.renderer, image.texture, source, &destination);
+  } else {
+    SDL_RenderCopyExF(g.renderer, image.texture, source, &destination, 0.0, nullptr,
+                      static_cast<SDL_RendererFlip>(g.flipMode));
+  }
 }
 
 }  // namespace
