@@ -23,6 +23,8 @@
 #include "runtime/log.h"
 #include "runtime/paths.h"
 #include "runtime/process.h"
+#include "runtime/random.h"
+#include "runtime/sound.h"
 
 namespace vyr {
 namespace {
@@ -117,7 +119,7 @@ void PresentTurn(AppContext& app) {
 
 [[noreturn]] void MainLoop(AppContext& app, const CommandLine& options) {
   Clock& clock = CurrentClock();
-  const SceneStep testStep = options.testScene.empty() ? nullptr : DrawTestSceneStep;
+  const SceneStep testStep = TestSceneStep(options.testScene);
   for (;;) {
     const int64_t t0 = clock.NowNs();
     const int32_t turn = Frame.LoopTurn++;
@@ -130,6 +132,7 @@ void PresentTurn(AppContext& app) {
       RunSceneStep(app);
     }
     PresentTurn(app);
+    ClearEffectsStartedThisFrame();
     if (options.captureDir && (!options.captureFrames || options.captureFrames->count(turn))) {
       CaptureFrame(app, *options.captureDir, turn);
     }
@@ -144,6 +147,8 @@ void PresentTurn(AppContext& app) {
 void RunGame(const CommandLine& options) {
   SetOptions(options);
   SetDataDir(options.dataDir);
+  // The random source was seeded from the system before main(); --seed makes a run repeatable.
+  if (options.seed) SeedRandom(*options.seed);
   if (options.headless) {
     InstallClock(MakeVirtualClock());
     SelectHeadlessDrivers();
@@ -178,8 +183,14 @@ void RunGame(const CommandLine& options) {
   screen.target = app.screenTexture;
   ScreenGraphics.Init(screen);
 
+  // Step 17: audio; without a device the game runs silent.
+  StartAudio();
+
   // Step 18: the offscreen canvases.
   CreateCanvases(app.renderer);
+
+  // Step 21: the title music. Test scenes make their own sounds.
+  if (options.testScene.empty()) PlayMusic(0);
 
   // Step 22: the title first; the scenes are connected as they are built.
   Scene.GameMode = kModeTitle;

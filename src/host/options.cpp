@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "host/test_scene.h"
+
 namespace vyr {
 namespace {
 
@@ -41,7 +43,8 @@ Plays the game from Vyr.jar and Vyr.sp in the data directory.
   --capture DIR          write the screen after each turn as DIR/frame-NNNNNN.png
   --capture-frames LIST  comma-separated turn numbers to capture (default: all)
   --dump-state FILE      write the game state as JSON when the program leaves
-  --test-scene NAME      run a built-in scene instead of the game ("draw")
+  --test-scene NAME      run a built-in scene instead of the game: "draw", or "sound:L"
+                         (one effect at sound level L, 0..3)
   --help                 show this text
   --version              show the version
 )";
@@ -122,7 +125,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       out.dumpState = v;
     } else if (arg == "--test-scene") {
       if (!value(v)) return false;
-      if (v != "draw") {
+      if (!IsTestSceneName(v)) {
         error = fmt::format("unknown test scene '{}'", v);
         return false;
       }

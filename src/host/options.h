@@ -21,7 +21,7 @@ struct CommandLine {
   std::optional<std::filesystem::path> captureDir;
   std::optional<std::set<int64_t>> captureFrames;  // absent: every turn
   std::optional<std::filesystem::path> dumpState;
-  std::string testScene;  // a built-in scene for benchmarks ("draw")
+  std::string testScene;  // a built-in scene for benchmarks and tests ("draw", "sound:L")
   bool help = false;
   bool version = false;
 };

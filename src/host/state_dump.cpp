@@ -9,6 +9,8 @@
 #include "runtime/frame.h"
 #include "runtime/input.h"
 #include "runtime/log.h"
+#include "runtime/random.h"
+#include "runtime/sound.h"
 
 namespace vyr {
 
@@ -24,6 +26,10 @@ nlohmann::json DumpState() {
   j["KeyEvent"] = Input.KeyEvent;
   j["HeldKeys"] = Input.HeldKeys;
   j["Scale"] = DisplayScale();
+  j["RandomState"] = {RandomState.s0, RandomState.s1, RandomState.s2, RandomState.s3};
+  j["Sound"] = {{"MixerOpen", Sound.MixerOpen},
+                {"MusicNumber", Sound.MusicNumber},
+                {"MasterLevel", Sound.MasterLevel}};
   j["PcSettings"] = {{"Scale", PcSettings.Scale},
                      {"Fullscreen", PcSettings.Fullscreen != 0},
                      {"KeyBindings", PcSettings.KeyBindings}};

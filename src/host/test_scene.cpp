@@ -1,11 +1,58 @@
-// Fills the screen with many moving rectangles and canvas copies every frame, roughly the
-// load of a busy battle frame (a few hundred primitives).
+// The built-in test scenes. "draw" fills the screen with many moving rectangles and canvas
+// copies every frame, roughly the load of a busy battle frame (a few hundred primitives).
 #include "host/test_scene.h"
+
+#include <chrono>
+#include <thread>
 
 #include "runtime/frame.h"
 #include "runtime/graphics.h"
+#include "runtime/log.h"
+#include "runtime/sound.h"
 
 namespace vyr {
+namespace {
+
+// Effect 6 (the explosion) is the longest of the effects: easy to find in a recording.
+constexpr int32_t kTestEffect = 6;
+int32_t soundTestLevel = 0;
+
+// "sound:L": on the first turn, sets sound level L and asks for the test effect twice (the
+// second request in the same frame must not start it again), then waits in real time, even
+// under the virtual clock, until the effect has been mixed, so that an audio driver writing
+// to a file has all of it.
+void SoundTestSceneStep(AppContext&) {
+  ScreenGraphics.colour() = 0xFF402000;
+  ScreenGraphics.FillRect(0, 0, 240, 240);
+  if (Frame.FrameCounter != 0) return;
+  SetMasterVolume(soundTestLevel);
+  StopAllSound();
+  PlaySoundEffect(kTestEffect);
+  PlaySoundEffect(kTestEffect);
+  LogInfo("sound test: level {}, {} effect(s) playing", soundTestLevel, EffectsPlaying());
+  using namespace std::chrono_literals;
+  const auto deadline = std::chrono::steady_clock::now() + 3s;
+  while (EffectsPlaying() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  std::this_thread::sleep_for(300ms);  // the driver writes the last mixed buffers
+}
+
+}  // namespace
+
+bool IsTestSceneName(const std::string& name) {
+  return name == "draw" || name == "sound:0" || name == "sound:1" || name == "sound:2" ||
+         name == "sound:3";
+}
+
+SceneStep TestSceneStep(const std::string& name) {
+  if (name == "draw") return DrawTestSceneStep;
+  if (IsTestSceneName(name)) {
+    soundTestLevel = name.back() - '0';
+    return SoundTestSceneStep;
+  }
+  return nullptr;
+}
 
 void DrawTestSceneStep(AppContext&) {
   const int32_t t = Frame.FrameCounter;
