@@ -92,7 +92,7 @@ TEST_F(SoundTest, NumbersOutsideTheTablesDoNothing) {
   PlayMusic(3);
   for (int32_t n : {-1, 11, 12, 1000, INT32_MIN}) {
     PlayMusic(n);
-    EXPECT_EQ(Sound.MusicNumber, 3) << n;
+    EXPECT_EQ(Sound.CurrentMusic, 3) << n;
     EXPECT_TRUE(MusicPlaying()) << n;
   }
   for (int32_t n : {-1, 19, 31, 32, 64, INT32_MAX}) {
@@ -107,12 +107,12 @@ TEST_F(SoundTest, NumbersOutsideTheTablesDoNothing) {
 TEST_F(SoundTest, PlayMusicReplacesAndRestarts) {
   Start(kAssets);
   PlayMusic(2);
-  EXPECT_EQ(Sound.MusicNumber, 2);
+  EXPECT_EQ(Sound.CurrentMusic, 2);
   EXPECT_TRUE(MusicPlaying());
   PlayMusic(2);
   EXPECT_TRUE(MusicPlaying());
   PlayMusic(7);
-  EXPECT_EQ(Sound.MusicNumber, 7);
+  EXPECT_EQ(Sound.CurrentMusic, 7);
   StopAllSound();
   EXPECT_FALSE(MusicPlaying());
 }
@@ -153,7 +153,7 @@ TEST_F(SoundTest, NoDeviceRunsSilent) {
     EXPECT_STREQ(SDL_GetError(), "Parameter 'mixer' is invalid") << c.name;
   }
   // The game's own records still follow the requests.
-  EXPECT_EQ(Sound.MusicNumber, 1);
+  EXPECT_EQ(Sound.CurrentMusic, 1);
   EXPECT_EQ(Sound.MasterLevel, 2);
   EXPECT_EQ(Sound.EffectsStartedThisFrame, 1u << 2);
   EXPECT_EQ(EffectsPlaying(), 0);

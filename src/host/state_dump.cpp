@@ -28,7 +28,7 @@ nlohmann::json DumpState() {
   j["Scale"] = DisplayScale();
   j["RandomState"] = {RandomState.s0, RandomState.s1, RandomState.s2, RandomState.s3};
   j["Sound"] = {{"MixerOpen", Sound.MixerOpen},
-                {"MusicNumber", Sound.MusicNumber},
+                {"CurrentMusic", Sound.CurrentMusic},
                 {"MasterLevel", Sound.MasterLevel}};
   j["PcSettings"] = {{"Scale", PcSettings.Scale},
                      {"Fullscreen", PcSettings.Fullscreen != 0},

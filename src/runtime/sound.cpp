@@ -68,7 +68,7 @@ bool InRange(int32_t n, int32_t count, const char* what, const char* parameter) 
 
 void ResetSound() {
   Sound.EffectsStartedThisFrame = 0;
-  Sound.MusicNumber = -1;
+  Sound.CurrentMusic = -1;
   Sound.MasterLevel = 0;
   if (Sound.MixerOpen) ApplyGains();
 }
@@ -133,7 +133,7 @@ void StopAudio() {
 
 void PlayMusic(int32_t n) {
   if (!InRange(n, kMusicCount, "music number", "music")) return;
-  Sound.MusicNumber = n;
+  Sound.CurrentMusic = n;
   if (!Sound.MixerOpen) return ReportNoMixer();
   Mix_HaltMusic();
   if (!MusicPieces[n]) {
