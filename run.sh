@@ -5,6 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" release
+bash "$root/scripts/make-demo.sh"
 args=("$@")
 if [[ " $* " != *" --data-dir "* ]] && [ -d "$root/build/demo" ]; then
   args=(--data-dir "$root/build/demo" "${args[@]}")

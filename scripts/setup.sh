@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libimgui-dev
   libzip-dev libfmt-dev zlib1g-dev libcurl4-openssl-dev nlohmann-json3-dev
-  libvorbis-dev libogg-dev libgif-dev libgtest-dev
+  libvorbis-dev libogg-dev libgif-dev libpng-dev libgtest-dev
   fonts-ipafont-gothic zip unzip python3 npm clang-format
 )
 

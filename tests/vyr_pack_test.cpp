@@ -1,0 +1,352 @@
+// Checks the files that the content builder writes, byte by byte and with other readers (Python's
+// zipfile for the ZIP blocks and the archive, SDL_image for the pictures), never with the game's.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using vyr::test::ReadFile;
+using vyr::test::TempDir;
+using vyr::test::WriteFile;
+
+struct ToolRun {
+  int status = -1;
+  std::string output;
+};
+
+ToolRun Shell(const std::string& command) {
+  ToolRun r;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
+  int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string Quote(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
+
+ToolRun Pack(const std::string& args) {
+  return Shell(std::string("'") + VYR_TOOLS_DIR "/vyr-pack/vyr-pack' " + args);
+}
+
+uint32_t BE(const std::string& b, size_t at) {
+  return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
+         (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+}
+
+// Lists a ZIP archive with Python's zipfile: every member's name and its bytes in hex, after
+// zipfile's own check of every member's checksum.
+json PythonZip(const fs::path& zipPath) {
+  const char* script =
+      "import sys, zipfile, json\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "bad = z.testzip()\n"
+      "print(json.dumps({'bad': bad, 'members': [[i.filename, z.read(i).hex()] for i in "
+      "z.infolist()]}))\n";
+  fs::path scriptPath = zipPath.parent_path() / "list_zip.py";
+  WriteFile(scriptPath, script);
+  ToolRun r = Shell("python3 " + Quote(scriptPath) + " " + Quote(zipPath));
+  EXPECT_EQ(r.status, 0) << r.output;
+  try {
+    return json::parse(r.output);
+  } catch (const json::exception&) {
+    ADD_FAILURE() << "zipfile said: " << r.output;
+    return json::object();
+  }
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) out += {digits[c >> 4], digits[c & 15]};
+  return out;
+}
+
+// The one member of a data.dat block stored at [at, at + size) of `image`, via Python.
+std::string DataDat(const std::string& image, size_t at, size_t size, const fs::path& dir) {
+  fs::path block = dir / "block.zip";
+  WriteFile(block, image.substr(at, size));
+  json z = PythonZip(block);
+  if (!z.contains("members") || z["members"].size() != 1 || !z["bad"].is_null() ||
+      z["members"][0][0] != "data.dat") {
+    ADD_FAILURE() << "not a one-member data.dat block: " << z.dump();
+    return "";
+  }
+  return z["members"][0][1].get<std::string>();
+}
+
+const json kFixture = json::parse(R"({
+  "header": {"39": 2, "50": -1, "58": 1, "74": 123456},
+  "save": {"0": 7, "436": 9},
+  "aux": {"100": 1, "254": -2},
+  "segments": {
+    "1": {"hex": "01 02 03"},
+    "5": {"words": [1, -1, 256]},
+    "8": "raw8.bin",
+    "9": {"file": "ready.zip", "stored": true},
+    "36": {"text": "hello"}
+  },
+  "scenario": {
+    "places": {"hex": "aabb"},
+    "request_scripts": {"words": [5, 6]},
+    "scenario_messages": [{"text": "m0"}, {"text": "second"}],
+    "request_board": {"text": "board"},
+    "ranking": {"hex": "0102"}
+  },
+  "jar": [
+    {"path": "icon48.gif", "image": {"width": 48, "height": 48,
+      "shapes": [{"fill": [0, 0, 24, 48], "color": "#ff0000"}]}},
+    {"path": "0.gif", "image": "pic.json"},
+    {"tree": "tree"}
+  ]
+})");
+
+// Writes the fixture source folder; `edit` may change the manifest first.
+fs::path WriteSource(const fs::path& dir, json manifest = kFixture) {
+  fs::path src = dir / "src";
+  fs::create_directories(src / "tree/data/new");
+  WriteFile(src / "pack.json", manifest.dump(2));
+  WriteFile(src / "raw8.bin", std::string("\x00\x10\x20\xff", 4));
+  WriteFile(src / "pic.json", R"({"width": 3, "height": 2, "background": "#00ff00"})");
+  WriteFile(src / "tree/data/new/x.dat", "xyz");
+  WriteFile(src / "tree/data/empty.dat", "");
+  // A block made by another ZIP writer, stored as it is.
+  ToolRun r = Shell("cd " + Quote(src) +
+                    " && python3 -c \"import zipfile; z=zipfile.ZipFile('ready.zip','w'); "
+                    "z.writestr('data.dat', b'made elsewhere'); z.close()\"");
+  EXPECT_EQ(r.status, 0) << r.output;
+  return src;
+}
+
+TEST(VyrPack, BuildWritesTheContainerSegmentsAndScenarioArea) {
+  fs::path dir = TempDir();
+  fs::path src = WriteSource(dir);
+  ToolRun r = Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::string sp = ReadFile(dir / "out/Vyr.sp");
+
+  // Container: little-endian length, 60 bytes of 0xFF, the image of the minimum layout size.
+  const size_t imageSize = 409600 + 1020;
+  ASSERT_EQ(sp.size(), 64 + imageSize);
+  EXPECT_EQ(uint8_t(sp[0]) | uint8_t(sp[1]) << 8 | uint8_t(sp[2]) << 16 | uint8_t(sp[3]) << 24,
+            int(imageSize));
+  EXPECT_EQ(sp.substr(4, 60), std::string(60, '\xff'));
+  std::string image = sp.substr(64);
+
+  // Header words given by the content, the rest zero.
+  EXPECT_EQ(BE(image, 39 * 4), 2u);
+  EXPECT_EQ(int32_t(BE(image, 50 * 4)), -1);
+  EXPECT_EQ(BE(image, 58 * 4), 1u);
+  EXPECT_EQ(BE(image, 74 * 4), 123456u);
+  EXPECT_EQ(BE(image, 49 * 4), 1u) << "data present by default";
+  EXPECT_EQ(BE(image, 37 * 4), 0u);
+
+  // Segments back to back from 3544, sizes in words 0..36; raw ones verbatim, the others
+  // data.dat blocks (an absent zipped segment still gets a valid, empty block).
+  const std::vector<int> raw = {1, 3, 8, 12, 13, 16, 18, 20, 26, 28, 32, 34, 35};
+  std::vector<size_t> at(38);
+  at[0] = 3544;
+  for (int k = 0; k < 37; ++k) at[k + 1] = at[k] + BE(image, size_t(k) * 4);
+  EXPECT_EQ(image.substr(at[1], 3), std::string("\x01\x02\x03", 3));
+  EXPECT_EQ(BE(image, 1 * 4), 3u);
+  EXPECT_EQ(image.substr(at[8], 4), std::string("\x00\x10\x20\xff", 4));
+  EXPECT_EQ(BE(image, 3 * 4), 0u) << "absent raw segment is empty";
+  EXPECT_EQ(DataDat(image, at[5], at[6] - at[5], dir), "00000001ffffffff00000100");
+  EXPECT_EQ(DataDat(image, at[9], at[10] - at[9], dir), Hex("made elsewhere"));
+  EXPECT_EQ(DataDat(image, at[36], at[37] - at[36], dir), Hex("hello"));
+  for (int k : {0, 2, 4, 7, 33}) {
+    EXPECT_EQ(DataDat(image, at[k], at[k + 1] - at[k], dir), "") << k;
+  }
+  for (int k : raw) {
+    if (k == 1 || k == 8) continue;
+    EXPECT_EQ(BE(image, size_t(k) * 4), 0u) << k;
+  }
+
+  // Scenario area right after the segments (word-aligned), blocks at their offsets.
+  const size_t base = BE(image, 48 * 4);
+  EXPECT_GE(base, at[37]);
+  EXPECT_LT(base, at[37] + 4);
+  EXPECT_EQ(base % 4, 0u);
+  EXPECT_EQ(image.substr(base, 3), std::string("\xaa\xbb\x00", 3));
+  EXPECT_EQ(DataDat(image, base + 4424, BE(image, 40 * 4), dir), "0000000500000006");
+  EXPECT_EQ(BE(image, 41 * 4), 0u);
+  EXPECT_EQ(BE(image, 42 * 4), 0u);
+  const size_t m0 = BE(image, 43 * 4), m1 = BE(image, 44 * 4);
+  EXPECT_EQ(DataDat(image, base + 13640, m0, dir), Hex("m0"));
+  EXPECT_EQ(DataDat(image, base + 13640 + m0, m1, dir), Hex("second"));
+  EXPECT_EQ(BE(image, 45 * 4), 0u);
+  EXPECT_EQ(image.substr(base + 34120, 5), "board");
+  EXPECT_EQ(image.substr(base + 37120, 2), "\x01\x02");
+
+  // Save record and auxiliary table.
+  EXPECT_EQ(BE(image, 300), 7u);
+  EXPECT_EQ(BE(image, 300 + 436 * 4), 9u);
+  EXPECT_EQ(BE(image, 409600 + 100 * 4), 1u);
+  EXPECT_EQ(int32_t(BE(image, 409600 + 254 * 4)), -2);
+
+  // The same sources give the same bytes.
+  ASSERT_EQ(Pack("build " + Quote(src) + " --out " + Quote(dir / "again")).status, 0);
+  EXPECT_TRUE(ReadFile(dir / "again/Vyr.sp") == sp);
+  EXPECT_TRUE(ReadFile(dir / "again/Vyr.jar") == ReadFile(dir / "out/Vyr.jar"));
+}
+
+TEST(VyrPack, ArchiveHoldsTheTreeWithoutPrefixAndReadablePictures) {
+  fs::path dir = TempDir();
+  fs::path src = WriteSource(dir);
+  ASSERT_EQ(Pack("build " + Quote(src) + " --out " + Quote(dir / "out")).status, 0);
+  json z = PythonZip(dir / "out/Vyr.jar");
+  ASSERT_TRUE(z["bad"].is_null());
+  std::map<std::string, std::string> members;
+  for (const auto& m : z["members"]) members[m[0]] = m[1];
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : members) names.insert(name);
+  EXPECT_EQ(names, (std::set<std::string>{"data/", "data/new/", "data/empty.dat", "data/new/x.dat",
+                                          "icon48.gif", "0.gif"}));
+  EXPECT_EQ(members["data/new/x.dat"], Hex("xyz"));
+  EXPECT_EQ(members["data/empty.dat"], "");
+
+  // Pictures decode with SDL_image: a 48x48 icon, red on the left, transparent on the right.
+  ASSERT_EQ(Shell("cd " + Quote(dir) + " && mkdir -p x && cd x && unzip -q ../out/Vyr.jar").status,
+            0);
+  SDL_Surface* icon = IMG_Load((dir / "x/icon48.gif").c_str());
+  ASSERT_NE(icon, nullptr) << IMG_GetError();
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(icon, SDL_PIXELFORMAT_RGBA32, 0);
+  ASSERT_NE(rgba, nullptr);
+  EXPECT_EQ(rgba->w, 48);
+  EXPECT_EQ(rgba->h, 48);
+  auto pixel = [&](int x, int y) {
+    const uint8_t* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+    return std::vector<int>{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_EQ(pixel(3, 40), (std::vector<int>{255, 0, 0, 255}));
+  EXPECT_EQ(pixel(30, 10)[3], 0);
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(icon);
+  SDL_Surface* small = IMG_Load((dir / "x/0.gif").c_str());
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->w, 3);
+  EXPECT_EQ(small->h, 2);
+  SDL_FreeSurface(small);
+}
+
+TEST(VyrPack, BadSourcesAreRefusedWithTheKeyAtFaultAndNothingWritten) {
+  struct Case {
+    const char* name;
+    json patch;  // merged into the fixture manifest
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"computed header word", {{"header", {{"3", 5}}}}, "header.3: this word is computed"},
+      {"scenario base word", {{"header", {{"48", 5}}}}, "header.48"},
+      {"segment number", {{"segments", {{"37", "raw8.bin"}}}}, "\"37\" is not a segment number"},
+      {"missing file", {{"segments", {{"2", {{"file", "nowhere.bin"}}}}}}, "nowhere.bin"},
+      {"segments past the aux table",
+       {{"segments", {{"3", {{"zero", 409000}}}}}},
+       "run past the auxiliary table"},
+      {"area pushed past the aux table",
+       {{"segments", {{"3", {{"zero", 380000}}}}}},
+       "does not fit below the auxiliary table"},
+      {"block over its region",
+       {{"scenario", {{"scenario_scripts", {{"zero", 6000}, {"stored", true}}}}}},
+       "6000 bytes, but the region holds 5120"},
+      {"raw block over its region",
+       {{"scenario", {{"source_minus4", {{"zero", 277}}}}}},
+       "277 bytes, but the region holds 276"},
+      {"base inside the segments",
+       {{"scenario", {{"base", 4000}}}},
+       "lies inside the data segments"},
+      {"unknown area block", {{"scenario", {{"stuff", "raw8.bin"}}}}, "unknown block \"stuff\""},
+      {"escaping archive name",
+       {{"jar", {{{"path", "../evil"}, {"text", "x"}}}}},
+       "not a relative path"},
+      {"two sources",
+       {{"segments", {{"2", {{"text", "a"}, {"hex", "00"}}}}}},
+       "exactly one source"},
+      {"word too wide", {{"save", {{"3", 4294967296LL}}}}, "does not fit a 32-bit word"},
+      {"bad colour",
+       {{"jar",
+         {{{"path", "a.gif"}, {"image", {{"width", 2}, {"height", 2}, {"background", "red"}}}}}}},
+       "bad colour \"red\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = TempDir() / c.name;
+    json manifest = kFixture;
+    manifest.merge_patch(c.patch);
+    fs::path src = WriteSource(dir, manifest);
+    ToolRun r = Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "out/Vyr.sp"));
+    EXPECT_FALSE(fs::exists(dir / "out/Vyr.jar"));
+  }
+}
+
+TEST(VyrPack, InspectSummarisesAndFindsDamage) {
+  fs::path dir = TempDir();
+  fs::path src = WriteSource(dir);
+  ASSERT_EQ(Pack("build " + Quote(src) + " --out " + Quote(dir / "out")).status, 0);
+  ToolRun good = Pack("inspect " + Quote(dir / "out/Vyr.sp"));
+  EXPECT_EQ(good.status, 0) << good.output;
+  EXPECT_NE(good.output.find("length field: 410620 (matches the file)"), std::string::npos);
+  EXPECT_NE(good.output.find("   5  at   3895"), std::string::npos) << good.output;
+  EXPECT_NE(good.output.find("zip  data.dat 12 bytes"), std::string::npos);
+  EXPECT_NE(good.output.find("request_scripts"), std::string::npos);
+  EXPECT_NE(good.output.find("auxiliary table non-zero words: 100:1 254:-2"), std::string::npos);
+  EXPECT_NE(good.output.find("no problems found"), std::string::npos);
+
+  // A wrong length field and a damaged zipped segment are both reported.
+  std::string sp = ReadFile(dir / "out/Vyr.sp");
+  sp[0] ^= 1;
+  const size_t seg5 = 64 + 3544 + BE(sp, 64) + BE(sp, 68) + BE(sp, 72) + BE(sp, 76) + BE(sp, 80);
+  sp[seg5 + 8] ^= 0x55;  // inside the first local header: no longer a valid block
+  for (size_t i = 30; i < 60 && seg5 + i < sp.size(); ++i) sp[seg5 + i] ^= 0x5a;
+  WriteFile(dir / "bad.sp", sp);
+  ToolRun bad = Pack("inspect " + Quote(dir / "bad.sp"));
+  EXPECT_EQ(bad.status, 1) << bad.output;
+  EXPECT_NE(bad.output.find("DOES NOT match"), std::string::npos);
+  EXPECT_NE(bad.output.find("  segment 5: "), std::string::npos) << bad.output;
+
+  WriteFile(dir / "short.sp", sp.substr(0, 5000));
+  ToolRun shortFile = Pack("inspect " + Quote(dir / "short.sp"));
+  EXPECT_EQ(shortFile.status, 1);
+  EXPECT_NE(shortFile.output.find("shorter than the 410620"), std::string::npos)
+      << shortFile.output;
+}
+
+TEST(VyrPack, DemoContentBuildsClean) {
+  fs::path dir = TempDir();
+  ToolRun r = Pack("build " + Quote(fs::path(VYR_SOURCE_DIR) / "content/demo") + " --out " +
+                   Quote(dir) + " --quiet");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "");
+  ToolRun inspect = Pack("inspect " + Quote(dir / "Vyr.sp"));
+  EXPECT_EQ(inspect.status, 0) << inspect.output;
+  json z = PythonZip(dir / "Vyr.jar");
+  std::set<std::string> names;
+  for (const auto& m : z["members"]) names.insert(m[0]);
+  for (const char* needed : {"icon48.gif", "0.gif", "data/new/img/0.gif"})
+    EXPECT_TRUE(names.count(needed)) << needed;
+}
+
+}  // namespace
