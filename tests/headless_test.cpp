@@ -33,9 +33,10 @@ TEST(Headless, ScriptedKeysReachKeyEventAndHeldKeys) {
   test::WriteFile(dir / "keys.txt", "# test\n1 press B\n2 hold DOWN 3\n");
   auto run = [&](int frames) {
     const auto out = dir / ("s" + std::to_string(frames) + ".json");
-    const auto r = test::RunGame({"--headless", "--data-dir", dir.string(), "--input",
-                                  (dir / "keys.txt").string(), "--frames", std::to_string(frames),
-                                  "--dump-state", out.string()});
+    // The draw scene needs no game files and leaves the keys to the test.
+    const auto r = test::RunGame({"--headless", "--data-dir", dir.string(), "--test-scene", "draw",
+                                  "--input", (dir / "keys.txt").string(), "--frames",
+                                  std::to_string(frames), "--dump-state", out.string()});
     EXPECT_EQ(r.status, 0) << r.output;
     return Dump(out);
   };

@@ -14,9 +14,13 @@
 #include "game/scene_state.h"
 #include "game/scenes.h"
 #include "host/capture.h"
+#include "host/game_files.h"
 #include "host/state_dump.h"
 #include "host/test_scene.h"
+#include "resources/scratchpad.h"
+#include "resources/stored_data.h"
 #include "runtime/clock.h"
+#include "runtime/dialog.h"
 #include "runtime/frame.h"
 #include "runtime/graphics.h"
 #include "runtime/input.h"
@@ -169,6 +173,8 @@ void RunGame(const CommandLine& options) {
     LogError("SDL could not start: {}", SDL_GetError());
     EndProcess(1);
   }
+  // Failures the player must see get a message box; headless runs only log them.
+  if (!options.headless) InstallMessageBoxDialogs();
   TTF_Init();
   IMG_Init(IMG_INIT_PNG);
 
@@ -183,11 +189,22 @@ void RunGame(const CommandLine& options) {
   screen.target = app.screenTexture;
   ScreenGraphics.Init(screen);
 
+  // Steps 14 and 16: the game files, unpacked if need be, and the scratchpad. The built-in
+  // test scene needs no game data.
+  const bool gameData = options.testScene.empty();
+  if (gameData) {
+    PrepareGameFiles();
+    LoadScratchpadFile();
+  }
+
   // Step 17: audio; without a device the game runs silent.
   StartAudio();
 
   // Step 18: the offscreen canvases.
   CreateCanvases(app.renderer);
+
+  // Step 20: the boot sequence; so far its reading of the stored data.
+  if (gameData) LoadStoredGameData();
 
   // Step 21: the title music. Test scenes make their own sounds.
   if (options.testScene.empty()) PlayMusic(0);

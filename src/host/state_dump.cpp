@@ -5,6 +5,7 @@
 
 #include "config/pc_settings.h"
 #include "game/scene_state.h"
+#include "resources/scratchpad.h"
 #include "runtime/app.h"
 #include "runtime/frame.h"
 #include "runtime/input.h"
@@ -33,6 +34,18 @@ nlohmann::json DumpState() {
   j["PcSettings"] = {{"Scale", PcSettings.Scale},
                      {"Fullscreen", PcSettings.Fullscreen != 0},
                      {"KeyBindings", PcSettings.KeyBindings}};
+  j["ScratchpadSize"] = Store.Scratchpad.size();
+  j["ScratchpadHeader"] = Store.ScratchpadHeader;
+  std::vector<int32_t> saveRecord;
+  if (Store.Scratchpad.size() >= size_t(kSaveRecordOffset + 4 * kSaveRecordWords)) {
+    for (int32_t w = 0; w < kSaveRecordWords; ++w) {
+      saveRecord.push_back(ReadWordBE(kSaveRecordOffset + 4 * w));
+    }
+  }
+  j["SaveRecord"] = saveRecord;
+  std::vector<size_t> segmentSizes;
+  for (const auto& segment : Store.DataSegments) segmentSizes.push_back(segment.size());
+  j["SegmentSizes"] = segmentSizes;  // decoded sizes; the stored ones are header words 0..36
   return j;
 }
 
