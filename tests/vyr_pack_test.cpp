@@ -350,3 +350,224 @@ TEST(VyrPack, DemoContentBuildsClean) {
 }
 
 }  // namespace
+
+namespace {
+
+// Decodes a GIF held in memory with SDL_image, as RGBA rows.
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint32_t> rgba;  // 0xRRGGBBAA
+  uint32_t At(int x, int y) const { return rgba[size_t(y * w + x)]; }
+};
+
+Picture DecodeGif(const std::string& bytes) {
+  Picture pic;
+  EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+  SDL_Surface* s = IMG_Load_RW(rw, 1);
+  if (!s) {
+    ADD_FAILURE() << IMG_GetError();
+    return pic;
+  }
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA8888, 0);
+  pic.w = c->w;
+  pic.h = c->h;
+  for (int y = 0; y < c->h; ++y)
+    for (int x = 0; x < c->w; ++x)
+      pic.rgba.push_back(
+          static_cast<const uint32_t*>(c->pixels)[size_t(y) * (c->pitch / 4) + size_t(x)]);
+  SDL_FreeSurface(c);
+  SDL_FreeSurface(s);
+  return pic;
+}
+
+struct Built {
+  std::string image;  // the scratchpad image
+  std::vector<size_t> at;
+  std::string Segment(int k) const {
+    return image.substr(at[size_t(k)], at[size_t(k) + 1] - at[size_t(k)]);
+  }
+};
+
+Built BuildSheets(const fs::path& dir, const json& sheets, const json& palettes, ToolRun* run) {
+  fs::path src = dir / "src";
+  fs::create_directories(src);
+  // A PNG made by another writer, with one transparent pixel, as a sheet picture.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 3, 32, SDL_PIXELFORMAT_RGBA32);
+  uint8_t* p = static_cast<uint8_t*>(s->pixels);
+  for (int i = 0; i < 12; ++i) {
+    p[i * 4] = uint8_t(i * 20);
+    p[i * 4 + 1] = 100;
+    p[i * 4 + 2] = 200;
+    p[i * 4 + 3] = i == 5 ? 0 : 255;
+  }
+  EXPECT_EQ(IMG_SavePNG(s, (src / "small.png").c_str()), 0);
+  SDL_FreeSurface(s);
+  WriteFile(src / "sheets.json", sheets.dump());
+  WriteFile(src / "palettes.json", palettes.dump());
+  json m = {{"segments",
+             {{"0", {{"sheet_tables", "sheets.json"}}},
+              {"1", {{"sheet_images", {{"sheets", "sheets.json"}, {"pack", "A"}}}}},
+              {"2", {{"sheet_images", {{"sheets", "sheets.json"}, {"pack", "B"}}}}},
+              {"4", {{"palettes", "palettes.json"}}}}}};
+  WriteFile(src / "pack.json", m.dump());
+  *run = Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
+  Built b;
+  if (run->status != 0) return b;
+  b.image = ReadFile(dir / "out/Vyr.sp").substr(64);
+  b.at.assign(38, 3544);
+  for (int k = 0; k < 37; ++k) b.at[size_t(k) + 1] = b.at[size_t(k)] + BE(b.image, size_t(k) * 4);
+  return b;
+}
+
+std::string Unzipped(const std::string& block, const fs::path& dir) {
+  std::string hex = DataDat(block, 0, block.size(), dir);
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+// Splits an image pack into its pictures by its length table.
+std::vector<std::string> PackImages(const std::string& pack, int words) {
+  std::vector<std::string> out;
+  size_t at = size_t(words) * 4;
+  for (int i = 0; i < words; ++i) {
+    size_t len = BE(pack, size_t(i) * 4);
+    out.push_back(pack.substr(at, len));
+    at += len;
+  }
+  EXPECT_EQ(at, pack.size()) << "the length table accounts for every byte";
+  return out;
+}
+
+const json kSheets = json::parse(R"({"sheets": {
+  "0": {"image": {"width": 8, "height": 4, "background": "#ff0000",
+                  "shapes": [{"fill": [4, 0, 4, 4], "color": "transparent"}]},
+        "frames": [[0, 0, 4, 4, 1, -2], {"at": 3, "grid": [0, 0, 2, 2], "count": 3, "columns": 2}],
+        "animations": [[0, [4, 5, -6]], []]},
+  "41": {"image": "small.png"},
+  "44": {"image": "small.png", "frames": [{"at": 2, "frame": [1, 1, 3, 2]}]},
+  "56": {"image": "small.png"}
+}})");
+
+TEST(VyrPack, SheetPacksAndTablesFollowTheirLayouts) {
+  fs::path dir = TempDir();
+  ToolRun run;
+  Built b = BuildSheets(
+      dir, kSheets, json::parse(R"({"sets": {"5": ["#010203", "#fffefd"], "97": ["#0a0b0c"]}})"),
+      &run);
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  // Pack A, raw: 42 pictures; the empty slots still hold a decodable 1x1 picture.
+  auto a = PackImages(b.Segment(1), 42);
+  Picture s0 = DecodeGif(a[0]);
+  ASSERT_EQ(s0.w, 8);
+  EXPECT_EQ(s0.At(1, 1), 0xFF0000FFu);
+  EXPECT_EQ(s0.At(5, 1) & 0xFF, 0u) << "transparent colour becomes alpha 0";
+  Picture empty = DecodeGif(a[7]);
+  EXPECT_EQ(empty.w, 1);
+  Picture png = DecodeGif(a[41]);
+  ASSERT_EQ(png.w, 4);
+  ASSERT_EQ(png.h, 3);
+  EXPECT_EQ(png.At(3, 2), (uint32_t(220) << 24) | (100u << 16) | (200u << 8) | 0xFF);
+  EXPECT_EQ(png.At(1, 1) & 0xFF, 0u);
+
+  // Pack B, zipped: 16 words of which the last is 0; sheet 44 is its third picture, 56 its last.
+  std::string packB = Unzipped(b.Segment(2), dir);
+  EXPECT_EQ(BE(packB, 15 * 4), 0u);
+  auto bImages = PackImages(packB, 16);
+  EXPECT_EQ(DecodeGif(bImages[2]).w, 4);
+  EXPECT_EQ(DecodeGif(bImages[14]).w, 4);
+  EXPECT_EQ(DecodeGif(bImages[3]).w, 1);
+
+  // Sheet tables, zipped: 56 skipped words, then per sheet its frames, and for 0..41 its
+  // animations. Walk it as the format says and check it ends exactly at the end.
+  std::string t = Unzipped(b.Segment(0), dir);
+  size_t pos = 56 * 4;
+  auto word = [&]() {
+    int32_t v = int32_t(BE(t, pos));
+    pos += 4;
+    return v;
+  };
+  std::vector<std::vector<int32_t>> frames0, frames44;
+  std::vector<std::vector<int32_t>> anims0;
+  for (int s = 0; s < 56; ++s) {
+    int32_t n = word();
+    ASSERT_GE(n, 0);
+    for (int f = 0; f < n; ++f) {
+      std::vector<int32_t> rec;
+      for (int i = 0; i < 6; ++i) rec.push_back(word());
+      if (s == 0) frames0.push_back(rec);
+      if (s == 44) frames44.push_back(rec);
+    }
+    if (s < 42) {
+      int32_t m = word();
+      for (int a2 = 0; a2 < m; ++a2) {
+        int32_t k = word();
+        std::vector<int32_t> steps;
+        for (int i = 0; i < 3 * k; ++i) steps.push_back(word());
+        if (s == 0) anims0.push_back(steps);
+      }
+    }
+  }
+  EXPECT_EQ(pos, t.size());
+  EXPECT_EQ(t.substr(0, 56 * 4), std::string(56 * 4, '\0'));
+  ASSERT_EQ(frames0.size(), 6u);
+  EXPECT_EQ(frames0[0], (std::vector<int32_t>{0, 0, 4, 4, 1, -2}));
+  EXPECT_EQ(frames0[1], (std::vector<int32_t>{0, 0, 0, 0, 0, 0})) << "gap before \"at\"";
+  EXPECT_EQ(frames0[4], (std::vector<int32_t>{2, 0, 2, 2, 0, 0}));
+  EXPECT_EQ(frames0[5], (std::vector<int32_t>{0, 2, 2, 2, 0, 0}));
+  EXPECT_EQ(anims0, (std::vector<std::vector<int32_t>>{{0, 0, 0, 4, 5, -6}, {}}));
+  ASSERT_EQ(frames44.size(), 3u);
+  EXPECT_EQ(frames44[2], (std::vector<int32_t>{1, 1, 3, 2, 0, 0}));
+
+  // Palette sets, zipped: 98 byte lengths, then the RGB triples back to back.
+  std::string pal = Unzipped(b.Segment(4), dir);
+  ASSERT_EQ(pal.size(), 392u + 6 + 3);
+  EXPECT_EQ(BE(pal, 5 * 4), 6u);
+  EXPECT_EQ(BE(pal, 97 * 4), 3u);
+  EXPECT_EQ(pal.substr(392), std::string("\x01\x02\x03\xff\xfe\xfd\x0a\x0b\x0c", 9));
+}
+
+TEST(VyrPack, BadSheetsAreRefused) {
+  struct Case {
+    const char* name;
+    json sheets;
+    json palettes;
+    const char* message;
+  };
+  const json noSets = json::parse(R"({"sets": {}})");
+  const std::vector<Case> cases = {
+      {"frame outside the picture",
+       json::parse(R"({"sheets": {"3": {"image": "small.png", "frames": [[2, 0, 3, 1]]}}})"),
+       noSets, "lies outside the 4x3 picture"},
+      {"animations past sheet 41",
+       json::parse(R"({"sheets": {"42": {"image": "small.png", "frames": [[0, 0, 1, 1]],
+                       "animations": [[0]]}}})"),
+       noSets, "only sheets 0..41 have animations"},
+      {"frame number going back", json::parse(R"({"sheets": {"1": {"image": "small.png",
+                       "frames": [[0, 0, 1, 1], [0, 0, 1, 1], {"at": 1, "frame": [0, 0, 1, 1]}]}}})"),
+       noSets, "before the next free frame 2"},
+      {"animation of a missing frame",
+       json::parse(R"({"sheets": {"1": {"image": "small.png", "frames": [[0, 0, 1, 1]],
+                       "animations": [[0, 1]]}}})"),
+       noSets, "frame 1 is not a frame of the sheet"},
+      {"sheet 57", json::parse(R"({"sheets": {"57": {"image": "small.png"}}})"), noSets,
+       "sheet numbers are 0..56"},
+      {"frames for sheet 56",
+       json::parse(R"({"sheets": {"56": {"image": "small.png", "frames": [[0, 0, 1, 1]]}}})"),
+       noSets, "sheet 56 has no frame table"},
+      {"palette set 98", json::parse(R"({"sheets": {}})"),
+       json::parse(R"({"sets": {"98": ["#000000"]}})"), "set numbers are 0..97"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun run;
+    BuildSheets(TempDir() / c.name, c.sheets, c.palettes, &run);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+}
+
+}  // namespace

@@ -95,7 +95,9 @@ void DrawShape(Canvas& cv, const json& shape, const fs::path& baseDir, const std
     for (int y = -r; y <= r; ++y)
       for (int x = -r; x <= r; ++x) {
         int d = x * x + y * y;
-        if (d <= r * r && (!ring || d > (r - 1) * (r - 1))) cv.Put(v[0] + x, v[1] + y, colour);
+        // r * r + r rounds the edge to whole pixels without lone points at the four ends.
+        if (d <= r * r + r && (!ring || d > (r - 1) * (r - 1) + (r - 1)))
+          cv.Put(v[0] + x, v[1] + y, colour);
       }
   } else if (shape.contains("polygon")) {
     const json& pts = shape["polygon"];

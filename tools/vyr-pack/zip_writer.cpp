@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <ctime>
+#include <fstream>
 #include <fmt/format.h>
 
 namespace pack {
@@ -96,6 +97,15 @@ void WriteZipFile(const std::filesystem::path& path,
   int code = 0;
   std::error_code ec;
   std::filesystem::remove(path, ec);
+  if (members.empty()) {
+    // libzip writes no file for an archive without entries; an empty archive is just its end
+    // record.
+    static const char kEmptyZip[22] = {'P', 'K', 5, 6};
+    std::ofstream out(path, std::ios::binary);
+    if (!out.write(kEmptyZip, sizeof kEmptyZip).flush())
+      throw PackError(fmt::format("cannot write {}", path.string()));
+    return;
+  }
   zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!za) {
     zip_error_t err;
