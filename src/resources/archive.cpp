@@ -54,16 +54,11 @@ bool SafeEntryPath(std::string_view name, fs::path& out) {
   return true;
 }
 
-// Flushes the unpacked files to disk before the rename makes them the tree for good, so a
-// power cut cannot leave a complete-looking tree of empty files.
-void SyncTree(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+// Makes a rename durable: the directory entry itself is flushed.
+void SyncDirectory(const fs::path& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;
-#ifdef __linux__
-  ::syncfs(fd);
-#else
-  ::sync();
-#endif
+  ::fsync(fd);
   ::close(fd);
 }
 
@@ -110,7 +105,12 @@ std::optional<std::string> CopyEntry(zip_file_t* zf, uint64_t expected, const fs
   if (total != expected) {
     return fmt::format("is damaged ({} of {} bytes could be read)", total, expected);
   }
-  if (std::fclose(out.release()) != 0) return std::string("could not be written completely");
+  // Flushed to disk before the rename makes the tree final, so a power cut cannot leave a
+  // complete-looking tree of empty files.
+  if (std::fflush(out.get()) != 0 || ::fsync(fileno(out.get())) != 0 ||
+      std::fclose(out.release()) != 0) {
+    return std::string("could not be written completely");
+  }
   return std::nullopt;
 }
 
@@ -183,7 +183,6 @@ FatalResult ExtractArchive(const fs::path& archivePath, const fs::path& destinat
   }
   za.reset();
 
-  SyncTree(temp);
   if (fs::is_directory(dest, ec)) {
     if (!MergeInto(temp, dest, ec)) {
       return fail({fmt::format("Failed to move the unpacked files into {}: {}", dest.string(),
@@ -195,6 +194,7 @@ FatalResult ExtractArchive(const fs::path& archivePath, const fs::path& destinat
     return std::nullopt;
   }
   fs::rename(temp, dest, ec);
+  if (!ec) SyncDirectory(dest.parent_path());
   if (ec) {
     return fail(
         {fmt::format("Failed to rename {} to {}: {}", temp.string(), dest.string(), ec.message()),
