@@ -29,6 +29,8 @@
 #include "runtime/process.h"
 #include "runtime/random.h"
 #include "runtime/sound.h"
+#include "runtime/sprites.h"
+#include "runtime/text.h"
 
 namespace vyr {
 namespace {
@@ -187,7 +189,11 @@ void RunGame(const CommandLine& options) {
   screen.scale = float(DisplayScale());
   screen.renderer = app.renderer;
   screen.target = app.screenTexture;
+  screen.font = &SharedFont;
   ScreenGraphics.Init(screen);
+
+  // Step 13: the font, sized for the display scale.
+  OpenSharedFont(DisplayScale());
 
   // Steps 14 and 16: the game files, unpacked if need be, and the scratchpad. The built-in
   // test scene needs no game data.
@@ -202,6 +208,9 @@ void RunGame(const CommandLine& options) {
 
   // Step 18: the offscreen canvases.
   CreateCanvases(app.renderer);
+
+  // Step 19: the title picture (none when the data tree has none).
+  if (gameData) LoadTitleImage();
 
   // Step 20: the boot sequence; so far its reading of the stored data.
   if (gameData) LoadStoredGameData();
