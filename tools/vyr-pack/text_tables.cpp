@@ -55,7 +55,8 @@ Bytes EncodeGameText(const std::string& text, const std::string& where) {
       continue;
     }
     const size_t close = text.find('}', i);
-    if (close == std::string::npos) throw PackError(where + ": '{' without '}' (write {{ for a brace)");
+    if (close == std::string::npos)
+      throw PackError(where + ": '{' without '}' (write {{ for a brace)");
     const std::string name = text.substr(i + 1, close - i - 1);
     flush();
     if (name == "arg") {
@@ -66,8 +67,8 @@ Bytes EncodeGameText(const std::string& text, const std::string& where) {
                name.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
       out.push_back(static_cast<uint8_t>(std::stoi(name.substr(1), nullptr, 16)));
     } else {
-      throw PackError(fmt::format("{}: unknown mark {{{}}} (known: {{arg}}, {{board}}, {{xHH}})",
-                                  where, name));
+      throw PackError(
+          fmt::format("{}: unknown mark {{{}}} (known: {{arg}}, {{board}}, {{xHH}})", where, name));
     }
     i = close;
   }
@@ -89,12 +90,13 @@ Bytes MessageRecord(const json& lines, int recordSize, const std::string& where)
   Bytes record;
   if (lines.is_null()) return Bytes(size_t(recordSize), 0);
   if (!lines.is_array() || lines.size() > size_t(recordSize / kLineBytes)) {
-    throw PackError(fmt::format("{}: a message is a list of at most {} lines", where,
-                                recordSize / kLineBytes));
+    throw PackError(
+        fmt::format("{}: a message is a list of at most {} lines", where, recordSize / kLineBytes));
   }
   for (size_t i = 0; i < lines.size(); ++i) {
     if (!lines[i].is_string()) throw PackError(fmt::format("{}[{}]: expected text", where, i));
-    Append(record, FixedText(lines[i].get<std::string>(), kLineBytes, fmt::format("{}[{}]", where, i)));
+    Append(record,
+           FixedText(lines[i].get<std::string>(), kLineBytes, fmt::format("{}[{}]", where, i)));
   }
   record.resize(size_t(recordSize), 0);
   return record;
@@ -165,9 +167,10 @@ struct Registration {
       return ItemValues(v, where);
     });
     RegisterGenerator("concat", Concat);
-    RegisterGenerator("data_dat", [](const json& v, const fs::path& base, const std::string& where) {
-      return MakeDataDatBlock(MakeContent(v, base, where));
-    });
+    RegisterGenerator("data_dat",
+                      [](const json& v, const fs::path& base, const std::string& where) {
+                        return MakeDataDatBlock(MakeContent(v, base, where));
+                      });
   }
 } registration;
 
