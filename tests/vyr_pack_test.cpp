@@ -327,11 +327,15 @@ TEST(VyrPack, InspectSummarisesAndFindsDamage) {
   EXPECT_NE(bad.output.find("DOES NOT match"), std::string::npos);
   EXPECT_NE(bad.output.find("  segment 5: "), std::string::npos) << bad.output;
 
-  WriteFile(dir / "short.sp", sp.substr(0, 5000));
-  ToolRun shortFile = Pack("inspect " + Quote(dir / "short.sp"));
-  EXPECT_EQ(shortFile.status, 1);
-  EXPECT_NE(shortFile.output.find("shorter than the 410620"), std::string::npos)
-      << shortFile.output;
+  // Cut short anywhere, the file is summarised without reading past its end (the sanitizer
+  // build of the tool would stop with another status).
+  for (size_t size : {64, 301, 5000, 40000}) {
+    WriteFile(dir / "short.sp", sp.substr(0, size));
+    ToolRun shortFile = Pack("inspect " + Quote(dir / "short.sp"));
+    EXPECT_EQ(shortFile.status, 1) << size;
+    EXPECT_NE(shortFile.output.find("shorter than the 410620"), std::string::npos)
+        << shortFile.output;
+  }
 }
 
 TEST(VyrPack, DemoContentBuildsClean) {

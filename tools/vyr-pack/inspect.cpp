@@ -89,9 +89,13 @@ int Inspect(const std::filesystem::path& file, std::ostream& out) {
   fmt::print(out, "container fields 1..15: {}\n", filler ? "all 0xFF" : "not all 0xFF");
   if (!filler) problems.push_back("container bytes 4..63 are not all 0xFF");
   Bytes image(bytes.begin() + kFileHeaderSize, bytes.end());
-  if (image.size() < size_t(kMinImageSize))
+  const size_t realSize = image.size();
+  if (realSize < size_t(kMinImageSize)) {
     problems.push_back(fmt::format("image of {} bytes is shorter than the {} the layout needs",
-                                   image.size(), kMinImageSize));
+                                   realSize, kMinImageSize));
+    // Read the rest of the layout as zeros, so the summary can go on without leaving the data.
+    image.resize(size_t(kMinImageSize), 0);
+  }
 
   fmt::print(out, "header words 37..74:\n");
   for (int i = 37; i < kHeaderWords; i += 8) {
@@ -108,7 +112,7 @@ int Inspect(const std::filesystem::path& file, std::ostream& out) {
     int32_t size = Word(image, size_t(k) * 4);
     bool raw = IsRawSegment(k);
     std::string what;
-    if (size < 0 || offset + size > int64_t(image.size())) {
+    if (size < 0 || offset + size > int64_t(realSize)) {
       what = "OUT OF BOUNDS";
       problems.push_back(
           fmt::format("segment {}: size {} at {} leaves the image", k, size, offset));
@@ -121,7 +125,7 @@ int Inspect(const std::filesystem::path& file, std::ostream& out) {
     }
     fmt::print(out, "  {:>2}  at {:>6}  {:>7} bytes  {:<3}  {}\n", k, offset, size,
                raw ? "raw" : "zip", what);
-    if (size > 0) offset += size;
+    if (size > 0 && offset + size <= int64_t(realSize)) offset += size;
   }
   fmt::print(out, "segments end at {}\n", offset);
   if (offset > kAuxOffset) problems.push_back("the segments run into the auxiliary table");
