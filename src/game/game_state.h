@@ -67,6 +67,7 @@ struct PlayerRecord {
   int32_t FullEnergy = 0;   // full-recovery items owned, 0..9
   int32_t NaviMemory = 0;   // regular-chip memory; reward kind 5 and data operation 12 raise it
   int32_t NaviPalette = 0;  // palette set applied to the navi's sheet after loading
+  bool operator==(const PlayerRecord&) const = default;
 };
 extern PlayerRecord Player;
 void ResetPlayer();
@@ -92,6 +93,7 @@ struct ProgressRecord {
   int32_t SeriesScore = 0;
   // Scene flags scripts set and test; flag 9 is RequestCompleted, not kept here.
   std::array<int32_t, kPlaceFlagCount> PlaceFlags{};
+  bool operator==(const ProgressRecord&) const = default;
 };
 extern ProgressRecord Progress;
 void ResetProgress();
@@ -106,6 +108,7 @@ struct FolderRecord {
   std::array<int32_t, kChipNumberCount> CopyCount{};  // words 63..: per chip number
   int32_t RegularFlag = 0;                            // word 773: the folder has a regular chip
   int32_t RegularPlace = 0;                           // word 774: its place 0..29
+  bool operator==(const FolderRecord&) const = default;
 };
 
 // One decoded chip record, filled at boot; record k describes chip number k.
@@ -120,6 +123,7 @@ struct ChipDataRecord {
   int32_t MemoryNeeded = 0;  // regular-chip memory needed
   int32_t Action = 0;
   std::string Name;  // UTF-8
+  bool operator==(const ChipDataRecord&) const = default;
 };
 
 // Chips: the entry table with its pack counts, the chip records, folders and the library.
@@ -135,6 +139,7 @@ struct ChipStateRecord {
   std::array<int32_t, kChipNumberCount> LibrarySeen{};
   // Standard, mega, giga and program-advance counters.
   std::array<int32_t, 4> LibraryCounts{};
+  bool operator==(const ChipStateRecord&) const = default;
 };
 extern ChipStateRecord Chips;
 void ResetChipState();
@@ -144,6 +149,7 @@ struct ItemNameRecord {
   int32_t Value = 0;   // times 50 is the tuning fee
   int32_t Amount = 0;  // maximum-HP bonus per equipped copy (kinds 23..28)
   std::string Name;    // UTF-8
+  bool operator==(const ItemNameRecord&) const = default;
 };
 
 // Items, and the navi's skills (skills are owned items put into the equipped list).
@@ -161,6 +167,7 @@ struct ItemStateRecord {
   int32_t UsedCapacity = 0;
   int32_t SkillCapacity = 0;                              // at most 12
   std::array<int32_t, kSkillSlotCount> SkillSlotFlags{};  // 1 while a skill occupies slot k + 1
+  bool operator==(const ItemStateRecord&) const = default;
 };
 extern ItemStateRecord Items;
 void ResetItemState();
@@ -177,6 +184,12 @@ struct WorldStateRecord {
   std::array<std::array<int32_t, kShopSlots>, kShopCount> ShopStock{};
   std::array<std::array<int32_t, kWaveEntries>, kWaveRows> WaveTable{};
   std::array<int32_t, 3> FieldBackdrop{};  // red, green, blue until an area is loaded
+  // Random encounters: the current area's factor (an unsigned byte of the area data), the
+  // steps walked since the last battle and the threshold they are compared with.
+  int32_t EncounterFactor = 0;
+  int32_t StepsWalked = 0;
+  int32_t EncounterThreshold = 0;
+  bool operator==(const WorldStateRecord&) const = default;
 };
 extern WorldStateRecord World;
 void ResetWorldState();

@@ -1,0 +1,530 @@
+// Packing the game state into the save record and back, the load-time range checks, and the
+// new game.
+#include "resources/save_record.h"
+
+#include <string_view>
+#include <vector>
+
+#include "game/game_state.h"
+#include "game/scene_state.h"
+#include "resources/skill_effects.h"
+#include "runtime/log.h"
+
+namespace vyr {
+
+SaveRecordState SaveState;
+
+namespace {
+
+// Record word numbers.
+enum : int32_t {
+  kWordArea = 0,
+  kWordX = 1,
+  kWordY = 2,
+  kWordMaxHp = 3,
+  kWordHp = 4,
+  kWordVarnos = 5,
+  kWordSkorlets = 6,
+  kWordFullEnergy = 7,
+  kWordFolderIndex = 8,
+  kWordFoldersOwned = 9,
+  kWordNaviMemory = 10,
+  kWordPackLength = 11,
+  kWordLibraryStandard = 12,
+  kWordLibraryMega = 13,
+  kWordLibraryGigaPa = 14,
+  kWordMailCount = 15,
+  kWordReturnMode = 16,
+  kWordMailRead = 17,
+  kWordMusic = 18,
+  kWordOwnedItems = 19,
+  kWordHeader75 = 20,
+  kWordLibrarySeen = 21,  // 7 flag words
+  kWordFolders = 28,      // 60 pair words
+  kWordChipCounts = 88,   // 128 byte words
+  kWordItemCounts = 216,  // 37 byte words
+  kWordSkillCells = 253,  // 12
+  kWordEquipped = 265,    // 12
+  kWordCostTotals = 277,  // 5
+  kWordPalette = 282,
+  kWordEquippedCount = 283,
+  kWordUsedCapacity = 284,
+  kWordCapacity = 285,
+  kWordPersonSlots = 286,   // 21 byte words
+  kWordDestinations = 307,  // 5 byte words
+  kWordJackIns = 312,       // 5 byte words
+  kWordPickUps = 317,       // 9 flag words
+  kWordDoors = 326,         // 9 two-bit words
+  kWordEventPoints = 335,   // 18 two-bit words
+  kWordRequestDone = 353,
+  kWordPlace = 354,
+  kWordChapter = 355,
+  kWordMarker = 356,
+  kWordAreasOpen = 357,
+  kWordScenarioStep = 358,
+  kWordRequestStep = 359,
+  kWordRequestId = 360,
+  kWordBoardCount = 361,
+  kWordBoardIds = 362,  // 10
+  kWordSpare = 372,
+  kWordWaves = 373,  // 2 rows of 10
+  kWordProgress = 393,
+  kWordMarkers = 394,
+  kWordShops = 395,          // 24 byte words
+  kWordRegularPlaces = 419,  // 3
+  kWordRegularFlags = 422,
+  kWordCleared = 423,    // 2
+  kWordSlotFlags = 425,  // 12
+};
+
+constexpr int32_t kHeaderMarkerFirst = 58;  // header words 58..63 travel in word 394
+constexpr int32_t kHeaderMarkerCount = 6;
+constexpr int32_t kHeaderSoundLevel = 53;
+constexpr int32_t kHeaderBusterMax = 70;
+constexpr int32_t kHeaderRunTime = 75;
+constexpr int32_t kWavesStored = 10;  // entry 10 of each row is not kept
+constexpr int32_t kMaxMoney = 9999999;
+
+// The packings, over a run of `count` elements reached through `at(i)`.
+template <class At>
+void PackFlags(SaveRecordWords& w, int32_t first, int32_t count, At at) {
+  for (int32_t i = 0; i < count; ++i) {
+    w[first + i / 32] |= int32_t((uint32_t(at(i)) & 1u) << (i % 32));
+  }
+}
+template <class At>
+void UnpackFlags(const SaveRecordWords& w, int32_t first, int32_t count, At at) {
+  for (int32_t i = 0; i < count; ++i) at(i) = int32_t(uint32_t(w[first + i / 32]) >> (i % 32) & 1u);
+}
+template <class At>
+void PackPairs(SaveRecordWords& w, int32_t first, int32_t count, At at) {
+  for (int32_t i = 0; i < count; ++i) {
+    w[first + i / 2] |= int32_t((uint32_t(at(i)) & 0xFFFFu) << (16 * (i % 2)));
+  }
+}
+template <class At>
+void UnpackPairs(const SaveRecordWords& w, int32_t first, int32_t count, At at) {
+  for (int32_t i = 0; i < count; ++i) {
+    at(i) = int32_t(uint32_t(w[first + i / 2]) >> (16 * (i % 2)) & 0xFFFFu);
+  }
+}
+template <class At>
+void PackBytes(SaveRecordWords& w, int32_t first, int32_t count, At at) {
+  for (int32_t i = 0; i < count; ++i) {
+    w[first + i / 4] |= int32_t((uint32_t(at(i)) & 0xFFu) << (8 * (i % 4)));
+  }
+}
+template <class At>
+void UnpackBytes(const SaveRecordWords& w, int32_t first, int32_t count, At at) {
+  for (int32_t i = 0; i < count; ++i) {
+    at(i) = int32_t(uint32_t(w[first + i / 4]) >> (8 * (i % 4)) & 0xFFu);
+  }
+}
+template <class At>
+void PackTwoBits(SaveRecordWords& w, int32_t first, int32_t count, At at) {
+  for (int32_t i = 0; i < count; ++i) {
+    w[first + i / 16] |= int32_t((uint32_t(at(i)) & 3u) << (2 * (i % 16)));
+  }
+}
+template <class At>
+void UnpackTwoBits(const SaveRecordWords& w, int32_t first, int32_t count, At at) {
+  for (int32_t i = 0; i < count; ++i) {
+    at(i) = int32_t(uint32_t(w[first + i / 16]) >> (2 * (i % 16)) & 3u);
+  }
+}
+
+// The count field (bits 16..23) of an entry word; the rest of the word is table data.
+int32_t CountOf(int32_t entry) {
+  return entry >> 16 & 0xFF;
+}
+int32_t WithCount(int32_t entry, int32_t count) {
+  return (entry & 0xFFFF) | (count & 0xFF) << 16;
+}
+
+std::vector<std::function<void()>>& NewGameSteps() {
+  static std::vector<std::function<void()>> steps;
+  return steps;
+}
+
+}  // namespace
+
+void ResetSaveRecordState() {
+  SaveState = SaveRecordState{};
+}
+
+SaveRecordWords PackSaveRecord() {
+  SaveRecordWords w{};
+  auto& header = Store.ScratchpadHeader;
+  w[kWordArea] = Player.CurrentArea;
+  w[kWordX] = Player.PlayerX;
+  w[kWordY] = Player.PlayerY;
+  w[kWordMaxHp] = Player.MaxHP;
+  w[kWordHp] = Player.HP;
+  w[kWordVarnos] = Player.Varnos;
+  w[kWordSkorlets] = Player.Skorlets;
+  w[kWordFullEnergy] = Player.FullEnergy;
+  w[kWordFolderIndex] = Chips.FolderIndex;
+  w[kWordFoldersOwned] = Chips.FoldersOwned;
+  w[kWordNaviMemory] = Player.NaviMemory;
+  w[kWordPackLength] = Chips.PackListLength;
+  w[kWordLibraryStandard] = Chips.LibraryCounts[0];
+  w[kWordLibraryMega] = Chips.LibraryCounts[1];
+  w[kWordLibraryGigaPa] = Chips.LibraryCounts[2] * 256 + Chips.LibraryCounts[3];
+  w[kWordMailCount] = Progress.MailCount;
+  w[kWordReturnMode] = Scene.ReturnMode;
+  w[kWordMailRead] = Progress.MailReadFlags;
+  w[kWordMusic] = Progress.MusicNumber;
+  w[kWordOwnedItems] = Items.OwnedItemCount;
+  w[kWordHeader75] = header[kHeaderRunTime];
+  PackFlags(w, kWordLibrarySeen, kLibraryFlagCount, [](int32_t i) { return Chips.LibrarySeen[i]; });
+  PackPairs(w, kWordFolders, kFolderRecordCount * kFolderSize,
+            [](int32_t i) { return Chips.Folder[i / kFolderSize].Entries[i % kFolderSize]; });
+  PackBytes(w, kWordChipCounts, kChipEntryTableSize,
+            [](int32_t i) { return CountOf(Chips.ChipEntryTable[i]); });
+  PackBytes(w, kWordItemCounts, kItemTableSize,
+            [](int32_t i) { return CountOf(Items.ItemTable[i]); });
+  for (int32_t k = 0; k < kSkillSlotCount; ++k) {
+    w[kWordSkillCells + k] = Items.SkillCells[k];
+    w[kWordEquipped + k] = Items.EquippedSkills[k];
+    w[kWordSlotFlags + k] = Items.SkillSlotFlags[k];
+  }
+  for (int32_t k = 0; k < kSkillVariantCount; ++k)
+    w[kWordCostTotals + k] = Items.SkillCostTotals[k];
+  w[kWordPalette] = Player.NaviPalette;
+  w[kWordEquippedCount] = Items.EquippedCount;
+  w[kWordUsedCapacity] = Items.UsedCapacity;
+  w[kWordCapacity] = Items.SkillCapacity;
+  PackBytes(w, kWordPersonSlots, kPlaceStateCount * kPersonSlotsPerPlace, [](int32_t i) {
+    return World.PersonSlotStates[i / kPersonSlotsPerPlace][i % kPersonSlotsPerPlace];
+  });
+  PackBytes(w, kWordDestinations, kPlaceCount,
+            [](int32_t i) { return World.DestinationCounts[i]; });
+  PackBytes(w, kWordJackIns, kPlaceCount, [](int32_t i) { return World.JackInCounts[i]; });
+  PackFlags(w, kWordPickUps, kAreaStateCount * kPickUpsPerArea,
+            [](int32_t i) { return World.PickUpStates[i / kPickUpsPerArea][i % kPickUpsPerArea]; });
+  PackTwoBits(w, kWordDoors, kAreaStateCount * kDoorsPerArea,
+              [](int32_t i) { return World.DoorStates[i / kDoorsPerArea][i % kDoorsPerArea]; });
+  PackTwoBits(w, kWordEventPoints, kAreaStateCount * kEventPointsPerArea, [](int32_t i) {
+    return World.EventPointStates[i / kEventPointsPerArea][i % kEventPointsPerArea];
+  });
+  w[kWordRequestDone] = Progress.RequestCompleted;
+  w[kWordPlace] = Player.CurrentPlace;
+  w[kWordChapter] = Progress.ChapterCounter;
+  w[kWordMarker] = Progress.ChapterMarker;
+  w[kWordAreasOpen] = Progress.AreasOpen;
+  w[kWordScenarioStep] = Progress.ScenarioStep;
+  w[kWordRequestStep] = Progress.RequestStep;
+  w[kWordRequestId] = Progress.CurrentRequest;
+  w[kWordBoardCount] = Progress.RequestBoardCount;
+  for (int32_t k = 0; k < kRequestBoardSize; ++k)
+    w[kWordBoardIds + k] = Progress.RequestBoardIds[k];
+  w[kWordSpare] = Progress.SpareWord;
+  for (int32_t row = 0; row < kWaveRows; ++row) {
+    for (int32_t k = 0; k < kWavesStored; ++k) {
+      w[kWordWaves + kWavesStored * row + k] = World.WaveTable[row][k];
+    }
+  }
+  PackTwoBits(w, kWordProgress, kProgressCounterCount,
+              [](int32_t i) { return Progress.ProgressCounters[i]; });
+  for (int32_t k = 0; k < kHeaderMarkerCount; ++k) {
+    w[kWordMarkers] |= int32_t((uint32_t(header[kHeaderMarkerFirst + k]) & 0xFu) << (4 * k));
+  }
+  PackBytes(w, kWordShops, kShopCount * kShopSlots,
+            [](int32_t i) { return World.ShopStock[i / kShopSlots][i % kShopSlots]; });
+  for (int32_t f = 0; f < kMaxFoldersOwned; ++f) {
+    w[kWordRegularPlaces + f] = Chips.Folder[f].RegularPlace;
+    if (Chips.Folder[f].RegularFlag != 0) w[kWordRegularFlags] |= 1 << f;
+  }
+  w[kWordCleared] = int32_t(Progress.ClearedRequests[0]);
+  w[kWordCleared + 1] = int32_t(Progress.ClearedRequests[1]);
+  return w;
+}
+
+void UnpackSaveRecord(const SaveRecordWords& w) {
+  auto& header = Store.ScratchpadHeader;
+  Player.CurrentArea = w[kWordArea];
+  Player.PlayerX = w[kWordX];
+  Player.PlayerY = w[kWordY];
+  Player.MaxHP = w[kWordMaxHp];
+  Player.HP = w[kWordHp];
+  Player.Varnos = w[kWordVarnos];
+  Player.Skorlets = w[kWordSkorlets];
+  Player.FullEnergy = w[kWordFullEnergy];
+  Chips.FolderIndex = w[kWordFolderIndex];
+  Chips.FoldersOwned = w[kWordFoldersOwned];
+  Player.NaviMemory = w[kWordNaviMemory];
+  Chips.PackListLength = w[kWordPackLength];
+  Chips.LibraryCounts[0] = w[kWordLibraryStandard];
+  Chips.LibraryCounts[1] = w[kWordLibraryMega];
+  Chips.LibraryCounts[2] = w[kWordLibraryGigaPa] >> 8;
+  Chips.LibraryCounts[3] = w[kWordLibraryGigaPa] & 0xFF;
+  Progress.MailCount = w[kWordMailCount];
+  Scene.ReturnMode = w[kWordReturnMode];
+  Progress.MailReadFlags = w[kWordMailRead];
+  Progress.MusicNumber = w[kWordMusic];
+  Items.OwnedItemCount = w[kWordOwnedItems];
+  header[kHeaderRunTime] = w[kWordHeader75];
+  UnpackFlags(w, kWordLibrarySeen, kLibraryFlagCount,
+              [](int32_t i) -> int32_t& { return Chips.LibrarySeen[i]; });
+  UnpackPairs(w, kWordFolders, kFolderRecordCount * kFolderSize, [](int32_t i) -> int32_t& {
+    return Chips.Folder[i / kFolderSize].Entries[i % kFolderSize];
+  });
+  for (int32_t i = 0; i < kChipEntryTableSize; ++i) {
+    const int32_t count = int32_t(uint32_t(w[kWordChipCounts + i / 4]) >> (8 * (i % 4)) & 0xFFu);
+    Chips.ChipEntryTable[i] = WithCount(Chips.ChipEntryTable[i], count);
+  }
+  for (int32_t i = 0; i < kItemTableSize; ++i) {
+    const int32_t count = int32_t(uint32_t(w[kWordItemCounts + i / 4]) >> (8 * (i % 4)) & 0xFFu);
+    Items.ItemTable[i] = WithCount(Items.ItemTable[i], count);
+  }
+  for (int32_t k = 0; k < kSkillSlotCount; ++k) {
+    Items.SkillCells[k] = w[kWordSkillCells + k];
+    Items.EquippedSkills[k] = w[kWordEquipped + k];
+    Items.SkillSlotFlags[k] = w[kWordSlotFlags + k];
+  }
+  for (int32_t k = 0; k < kSkillVariantCount; ++k)
+    Items.SkillCostTotals[k] = w[kWordCostTotals + k];
+  Player.NaviPalette = w[kWordPalette];
+  Items.EquippedCount = w[kWordEquippedCount];
+  Items.UsedCapacity = w[kWordUsedCapacity];
+  Items.SkillCapacity = w[kWordCapacity];
+  UnpackBytes(w, kWordPersonSlots, kPlaceStateCount * kPersonSlotsPerPlace,
+              [](int32_t i) -> int32_t& {
+                return World.PersonSlotStates[i / kPersonSlotsPerPlace][i % kPersonSlotsPerPlace];
+              });
+  UnpackBytes(w, kWordDestinations, kPlaceCount,
+              [](int32_t i) -> int32_t& { return World.DestinationCounts[i]; });
+  UnpackBytes(w, kWordJackIns, kPlaceCount,
+              [](int32_t i) -> int32_t& { return World.JackInCounts[i]; });
+  UnpackFlags(w, kWordPickUps, kAreaStateCount * kPickUpsPerArea, [](int32_t i) -> int32_t& {
+    return World.PickUpStates[i / kPickUpsPerArea][i % kPickUpsPerArea];
+  });
+  UnpackTwoBits(w, kWordDoors, kAreaStateCount * kDoorsPerArea, [](int32_t i) -> int32_t& {
+    return World.DoorStates[i / kDoorsPerArea][i % kDoorsPerArea];
+  });
+  UnpackTwoBits(w, kWordEventPoints, kAreaStateCount * kEventPointsPerArea,
+                [](int32_t i) -> int32_t& {
+                  return World.EventPointStates[i / kEventPointsPerArea][i % kEventPointsPerArea];
+                });
+  Progress.RequestCompleted = w[kWordRequestDone];
+  Player.CurrentPlace = w[kWordPlace];
+  Progress.ChapterCounter = w[kWordChapter];
+  Progress.ChapterMarker = w[kWordMarker];
+  Progress.AreasOpen = w[kWordAreasOpen];
+  Progress.ScenarioStep = w[kWordScenarioStep];
+  Progress.RequestStep = w[kWordRequestStep];
+  Progress.CurrentRequest = w[kWordRequestId];
+  Progress.RequestBoardCount = w[kWordBoardCount];
+  for (int32_t k = 0; k < kRequestBoardSize; ++k)
+    Progress.RequestBoardIds[k] = w[kWordBoardIds + k];
+  Progress.SpareWord = w[kWordSpare];
+  for (int32_t row = 0; row < kWaveRows; ++row) {
+    for (int32_t k = 0; k < kWavesStored; ++k) {
+      World.WaveTable[row][k] = w[kWordWaves + kWavesStored * row + k];
+    }
+  }
+  UnpackTwoBits(w, kWordProgress, kProgressCounterCount,
+                [](int32_t i) -> int32_t& { return Progress.ProgressCounters[i]; });
+  for (int32_t k = 0; k < kHeaderMarkerCount; ++k) {
+    header[kHeaderMarkerFirst + k] = int32_t(uint32_t(w[kWordMarkers]) >> (4 * k) & 0xFu);
+  }
+  UnpackBytes(w, kWordShops, kShopCount * kShopSlots, [](int32_t i) -> int32_t& {
+    return World.ShopStock[i / kShopSlots][i % kShopSlots];
+  });
+  for (int32_t f = 0; f < kMaxFoldersOwned; ++f) {
+    Chips.Folder[f].RegularPlace = w[kWordRegularPlaces + f];
+    Chips.Folder[f].RegularFlag = w[kWordRegularFlags] >> f & 1;
+  }
+  Progress.ClearedRequests[0] = uint32_t(w[kWordCleared]);
+  Progress.ClearedRequests[1] = uint32_t(w[kWordCleared + 1]);
+}
+
+namespace {
+
+// Puts `fallback` in `value` when `bad`; logs and counts the repair.
+bool RepairIf(bool bad, int32_t& value, int32_t fallback, std::string_view name,
+              std::string_view expected, int32_t& repairs) {
+  if (!bad) return false;
+  LogWarn("Saved game: {} of {} is not {}; using {}", name, value, expected, fallback);
+  value = fallback;
+  ++repairs;
+  return true;
+}
+
+bool Repair(int32_t& value, int32_t lo, int32_t hi, int32_t fallback, std::string_view name,
+            int32_t& repairs) {
+  return RepairIf(value < lo || value > hi, value, fallback, name, fmt::format("{}..{}", lo, hi),
+                  repairs);
+}
+
+bool ValidSkillCell(int32_t cell) {
+  return cell >= 0 && (cell >> 8) <= kSkillSlotCount && (cell & 0xFF) < kItemCount;
+}
+
+}  // namespace
+
+int32_t RepairLoadedState() {
+  int32_t n = 0;
+  auto& header = Store.ScratchpadHeader;
+  if (Repair(Player.CurrentArea, 0, kAreaCount - 1, 0, "the current area", n)) {
+    Player.PlayerX = 40;
+    Player.PlayerY = 60;
+  }
+  Repair(Player.PlayerX, kPlayerMinX, kPlayerMaxX, 40, "the player's x", n);
+  Repair(Player.PlayerY, kPlayerMinY, kPlayerMaxY, 60, "the player's y", n);
+  Repair(Player.CurrentPlace, 0, kPlaceCount - 1, 0, "the current place", n);
+  Repair(Player.MaxHP, 1, kMaxHpLimit, 100, "the maximum HP", n);
+  Repair(Player.HP, 1, INT32_MAX, 100, "the HP", n);
+  Repair(Player.Varnos, 0, kMaxMoney, 0, "Varnos", n);
+  Repair(Player.Skorlets, 0, kMaxMoney, 0, "Skorlets", n);
+  Repair(Player.FullEnergy, 0, 9, 1, "the FullEnergy count", n);
+  Repair(Player.NaviPalette, 0, kPaletteSetCount - 1, 0, "the navi's palette set", n);
+  Repair(Chips.FoldersOwned, 1, kMaxFoldersOwned, 1, "the folders owned", n);
+  Repair(Chips.FolderIndex, 0, Chips.FoldersOwned - 1, 0, "the folder in use", n);
+  Repair(Chips.PackListLength, 0, kChipEntryTableSize, 0, "the pack list length", n);
+  for (int32_t f = 0; f < kFolderRecordCount; ++f) {
+    auto& folder = Chips.Folder[f];
+    for (int32_t j = 0; j < kFolderSize; ++j) {
+      Repair(folder.Entries[j], 0, kChipEntryCount - 1, kDefaultFolder[j], "a folder entry", n);
+    }
+    Repair(folder.RegularPlace, 0, kFolderSize - 1, 0, "a regular-chip place", n);
+  }
+  Repair(Progress.MailCount, 0, kMailCount, 0, "the e-mail count", n);
+  // A game is only ever saved to resume in the field or the hub.
+  RepairIf(Scene.ReturnMode != kModeField && Scene.ReturnMode != kModeLocationHub, Scene.ReturnMode,
+           kModeLocationHub, "the return scene", "3 or 5", n);
+  Repair(Progress.MusicNumber, -1, 10, -1, "the music number", n);
+  Repair(Progress.ChapterCounter, 1, 8, 1, "the chapter counter", n);
+  Repair(Progress.CurrentRequest, 0, kRequestCount, 0, "the completed request id", n);
+  Repair(Progress.RequestBoardCount, 0, kRequestBoardSize, 0, "the request board count", n);
+  for (auto& id : Progress.RequestBoardIds) {
+    Repair(id, 0, kRequestCount, 0, "a request board id", n);
+  }
+  Repair(Items.OwnedItemCount, 0, kItemCount, 0, "the owned-item count", n);
+  Repair(Items.SkillCapacity, 0, kSkillSlotCount, 0, "the skill capacity", n);
+  Repair(Items.EquippedCount, 0, kSkillSlotCount, 0, "the equipped-skill count", n);
+  for (int32_t i = 0; i < Items.EquippedCount; ++i) {
+    // One bad index makes the whole list untrustworthy: it is emptied as at a new game.
+    if (Repair(Items.EquippedSkills[i], 0, kItemCount - 1, 0, "an equipped skill", n)) {
+      Items.EquippedCount = 0;
+      break;
+    }
+  }
+  for (auto& cell : Items.SkillCells) {
+    RepairIf(!ValidSkillCell(cell), cell, 0, "a skill-capacity cell", "free or slot and item", n);
+  }
+  for (auto& place : World.PersonSlotStates) {
+    for (auto& state : place) Repair(state, 0, 4, 0, "a person-slot state", n);
+  }
+  for (auto& count : World.DestinationCounts) Repair(count, 0, 5, 0, "a destination count", n);
+  for (auto& count : World.JackInCounts) Repair(count, 0, 2, 0, "a jack-in count", n);
+  Repair(header[kHeaderSoundLevel], 0, 3, 0, "the sound level", n);
+  Repair(header[kHeaderBusterMax], 0, 1, 0, "the Buster MAX mode", n);
+  return n;
+}
+
+bool StoreSaveRecord() {
+  if (Store.Scratchpad.size() < size_t(kSaveRecordOffset + 4 * kSaveRecordWords)) {
+    LogError("The scratchpad image ({} bytes) cannot hold the save record",
+             Store.Scratchpad.size());
+    return false;
+  }
+  for (int32_t k = 0; k < kSaveRecordWords; ++k) {
+    WriteWordBE(kSaveRecordOffset + 4 * k, SaveState.SaveRecord[k]);
+  }
+  return true;
+}
+
+bool SaveGame(bool packOnly) {
+  const int32_t hp = Player.HP;
+  RefreshSkillEffects(0);
+  Player.HP = hp;
+  SaveState.SaveRecord = PackSaveRecord();
+  RefreshSkillEffects(1);
+  Player.HP = hp;
+  if (packOnly) return true;
+  if (!StoreSaveRecord()) return false;
+  if (!WriteScratchpadFile()) {
+    LogError("The game could not be saved");
+    return false;
+  }
+  return true;
+}
+
+int32_t LoadGame() {
+  SaveRecordWords w{};
+  for (int32_t k = 0; k < kSaveRecordWords; ++k) w[k] = ReadWordBE(kSaveRecordOffset + 4 * k);
+  UnpackSaveRecord(w);
+  const int32_t repairs = RepairLoadedState();
+  Player.Facing = 3;
+  RefreshSkillEffects(2);
+  return repairs;
+}
+
+void PutNewGameState() {
+  // The old bonus comes off with the old counts before the maximum HP is replaced.
+  RefreshSkillEffects(0);
+  Items.EquippedCount = 0;
+  Items.EquippedSkills.fill(0);
+  // The skill bookkeeping follows the emptied list, so no slot stays taken by a skill that is
+  // no longer equipped.
+  Items.SkillCells.fill(0);
+  Items.SkillSlotFlags.fill(0);
+  Items.SkillCostTotals.fill(0);
+  Items.UsedCapacity = 0;
+
+  World.FieldBackdrop = {155, 255, 210};
+  Player.CurrentArea = 0;
+  Player.PlayerX = 40;
+  Player.PlayerY = 60;
+  Player.MaxHP = 100;
+  Player.HP = 100;
+  Player.Varnos = 0;
+  Player.Skorlets = 0;
+  Player.FullEnergy = 1;
+  Player.NaviMemory = 4;
+  Chips.FolderIndex = 0;
+  Chips.FoldersOwned = 1;
+  Scene.ReturnMode = kModeLocationHub;
+  Progress.MusicNumber = -1;
+  for (auto& item : Items.ItemTable) item &= 0xFFFF;
+  RebuildOwnedItems();
+  for (auto& folder : Chips.Folder) {
+    folder = FolderRecord{};
+    folder.Entries = kDefaultFolder;
+    folder.Undrawn = kFolderSize;
+  }
+  for (auto& entry : Chips.ChipEntryTable) entry &= 0xFFFF;
+  Chips.PackListLength = 0;
+  Player.CurrentPlace = 0;
+  Progress.CurrentRequest = 0;
+  Progress.RequestBoardIds.fill(0);
+  Progress.RequestBoardCount = 0;
+  Progress.ChapterCounter = 1;
+  Progress.ChapterMarker = -1;
+  for (int32_t flag : {0, 1, 11, 12}) Progress.PlaceFlags[flag] = 0;
+  Progress.RequestCompleted = 0;  // place flag 9
+  Progress.SeriesScore = 0;
+  for (int32_t k = 0; k < kHeaderMarkerCount; ++k) {
+    Store.ScratchpadHeader[kHeaderMarkerFirst + k] = 0;
+  }
+  World.WaveTable[0].fill(0);
+  for (const auto& step : NewGameSteps()) step();
+  RefreshSkillEffects(1);
+}
+
+bool ResetGame() {
+  Player.Facing = 3;
+  PutNewGameState();
+  return SaveGame(false);
+}
+
+void AddNewGameStep(std::function<void()> step) {
+  NewGameSteps().push_back(std::move(step));
+}
+
+void ClearNewGameSteps() {
+  NewGameSteps().clear();
+}
+
+}  // namespace vyr
