@@ -1,27 +1,85 @@
-// The desktop edition's own settings: display scale, full screen and the key bindings, kept
-// in config.ini in the data directory.
+// The desktop edition's own settings: display scale, full screen, the key bindings and the
+// gamepad layout, kept in config.ini in the data directory.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "runtime/keys.h"
 
 namespace vyr {
 
+// Game controller buttons as SDL numbers them (SDL_GameControllerButton); -1 binds nothing.
+constexpr int8_t kNoGamepadButton = -1;
+constexpr int8_t kGamepadButtonCount = 21;
+
 struct PcSettingsRecord {
   uint8_t Fullscreen = 0;
   int32_t Scale = 0;  // 0: chosen automatically at start-up
   std::array<uint16_t, kHandsetKeyCount> KeyBindings = DefaultKeyBindings();
+  std::array<int8_t, kHandsetKeyCount> GamepadBindings = DefaultGamepadBindings();
 
   static constexpr std::array<uint16_t, kHandsetKeyCount> DefaultKeyBindings() {
     std::array<uint16_t, kHandsetKeyCount> keys{};
     for (int i = 0; i < kHandsetKeyCount; ++i) keys[i] = kHandsetKeys[i].defaultScancode;
     return keys;
   }
+  // D-pad for the arrows, A and B, Back for SELECT, Start, the shoulders for L and R; the
+  // keypad keys have no button of their own.
+  static constexpr std::array<int8_t, kHandsetKeyCount> DefaultGamepadBindings() {
+    std::array<int8_t, kHandsetKeyCount> buttons{};
+    for (auto& b : buttons) b = kNoGamepadButton;
+    constexpr int8_t layout[10] = {11, 12, 13, 14, 0, 1, 4, 6, 9, 10};
+    for (int i = 0; i < 10; ++i) buttons[i] = layout[i];
+    return buttons;
+  }
   bool operator==(const PcSettingsRecord&) const = default;
 };
 
 extern PcSettingsRecord PcSettings;
+
+// The largest scale the program uses; a larger configured scale is used as this one.
+constexpr int32_t kMaxScale = 8;
+
+// config.ini as parsed text: the key lines of each section (the last line of a key wins) and,
+// for writing the file back, the raw lines of each section in file order.
+struct ConfigFile {
+  std::map<std::string, std::map<std::string, std::string>> values;
+  struct RawSection {
+    std::string name;
+    std::vector<std::string> lines;  // the header line first, line ends removed
+  };
+  std::vector<RawSection> sections;
+
+  std::optional<std::string> Value(const std::string& section, const std::string& key) const;
+};
+ConfigFile ParseConfigText(const std::string& text);
+
+// The sections the settings record owns; all others are kept as they are when saving.
+bool IsSettingsSection(const std::string& name);
+
+// Applies the text of config.ini over `settings` (which holds the defaults or earlier values).
+// Messages about bad values go to standard output.
+void ApplyConfigText(const std::string& text, PcSettingsRecord& settings);
+
+// The file that SavePcSettings writes: our sections in their fixed order, then every other
+// section of `existingText` verbatim. CR LF between lines, none after the last.
+std::string FormatConfigText(const PcSettingsRecord& settings, const std::string& existingText);
+
+std::filesystem::path ConfigPath();
+
+// Resets PcSettings to the defaults and applies config.ini when it can be read.
+void LoadPcSettings();
+// Rewrites config.ini through a temporary file, so a failed write leaves the old file whole.
+// False (logged) when the file could not be written.
+bool SavePcSettings(const PcSettingsRecord& settings);
+
+// SDL's name of a controller button ("dpup", "leftshoulder"), or "none".
+std::string GamepadButtonName(int8_t button);
 
 }  // namespace vyr

@@ -27,10 +27,10 @@ std::vector<uint8_t> ReadScreenPixels(AppContext& app, int32_t& width, int32_t& 
   return pixels;
 }
 
-bool CaptureFrame(AppContext& app, const std::filesystem::path& dir, int64_t turn) {
-  int32_t w = 0, h = 0;
-  std::vector<uint8_t> pixels = ReadScreenPixels(app, w, h);
-  if (pixels.empty()) return false;
+namespace {
+
+bool WritePng(std::vector<uint8_t>& pixels, int32_t w, int32_t h, const std::filesystem::path& dir,
+              int64_t turn) {
   SDL_Surface* surface =
       SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
   const auto path = dir / fmt::format("frame-{:06}.png", turn);
@@ -38,6 +38,28 @@ bool CaptureFrame(AppContext& app, const std::filesystem::path& dir, int64_t tur
   if (!ok) LogError("Could not write {}: {}", path.string(), SDL_GetError());
   SDL_FreeSurface(surface);
   return ok;
+}
+
+}  // namespace
+
+bool CaptureFrame(AppContext& app, const std::filesystem::path& dir, int64_t turn) {
+  int32_t w = 0, h = 0;
+  std::vector<uint8_t> pixels = ReadScreenPixels(app, w, h);
+  if (pixels.empty()) return false;
+  return WritePng(pixels, w, h, dir, turn);
+}
+
+bool CaptureWindow(AppContext& app, const std::filesystem::path& dir, int64_t turn) {
+  int w = 0, h = 0;
+  if (!app.renderer || SDL_GetRendererOutputSize(app.renderer, &w, &h) != 0) return false;
+  std::vector<uint8_t> pixels(size_t(w) * h * 4);
+  SDL_SetRenderTarget(app.renderer, nullptr);
+  if (SDL_RenderReadPixels(app.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), w * 4) !=
+      0) {
+    LogError("Could not read the window: {}", SDL_GetError());
+    return false;
+  }
+  return WritePng(pixels, w, h, dir, turn);
 }
 
 }  // namespace vyr

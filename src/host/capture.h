@@ -15,4 +15,8 @@ std::vector<uint8_t> ReadScreenPixels(AppContext& app, int32_t& width, int32_t& 
 // Writes the screen texture to DIR/frame-NNNNNN.png; false (logged) on failure.
 bool CaptureFrame(AppContext& app, const std::filesystem::path& dir, int64_t turn);
 
+// Writes what is being drawn into the window (before it is shown) to DIR/frame-NNNNNN.png:
+// the settings overlay's frames, which are not in the screen texture.
+bool CaptureWindow(AppContext& app, const std::filesystem::path& dir, int64_t turn);
+
 }  // namespace vyr

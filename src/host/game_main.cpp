@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "config/pc_settings.h"
+#include "config/settings_overlay.h"
 #include "game/scene_state.h"
 #include "game/scenes.h"
 #include "host/capture.h"
@@ -123,6 +124,17 @@ void PresentTurn(AppContext& app) {
   PresentNow();
 }
 
+// While the settings overlay is open its iterations are turns: scripted input advances, the
+// whole window is captured (the overlay over the dimmed picture) and --frames still ends
+// the run, unless the overlay is closing and its changes are yet to be applied.
+void OverlayTurn(AppContext& app, int32_t turn, bool closing) {
+  const CommandLine& options = Options();
+  if (options.captureDir && (!options.captureFrames || options.captureFrames->count(turn))) {
+    CaptureWindow(app, *options.captureDir, turn);
+  }
+  if (!closing && options.frames && Frame.LoopTurn >= *options.frames) EndProcess(0);
+}
+
 [[noreturn]] void MainLoop(AppContext& app, const CommandLine& options) {
   Clock& clock = CurrentClock();
   const SceneStep testStep = TestSceneStep(options.testScene);
@@ -143,7 +155,8 @@ void PresentTurn(AppContext& app) {
       CaptureFrame(app, *options.captureDir, turn);
     }
     Frame.FrameCounter += 1;
-    if (options.frames && turn + 1 >= *options.frames) EndProcess(0);
+    // Turns of the settings overlay count too (see OverlayTurn).
+    if (options.frames && Frame.LoopTurn >= *options.frames) EndProcess(0);
     clock.WaitUntilNs(t0 + kFramePeriodNs);
   }
 }
@@ -153,6 +166,9 @@ void PresentTurn(AppContext& app) {
 void RunGame(const CommandLine& options) {
   SetOptions(options);
   SetDataDir(options.dataDir);
+  // Step 1: the settings. config.ini lives in the data directory, which only the command
+  // line names, so it is read here rather than before the entry point.
+  LoadPcSettings();
   // The random source was seeded from the system before main(); --seed makes a run repeatable.
   if (options.seed) SeedRandom(*options.seed);
   if (options.headless) {
@@ -182,6 +198,8 @@ void RunGame(const CommandLine& options) {
 
   static AppContext app;
   CreateWindowAndRenderer(app, options);
+  // End of step 10: the settings overlay on this window and renderer.
+  if (InitSettingsOverlay(app)) SetOverlayTurnHook(OverlayTurn);
   SetPresentContext(&app);
 
   // Step 12: the screen Graphics.

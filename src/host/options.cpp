@@ -37,10 +37,16 @@ Plays the game from Vyr.jar and Vyr.sp in the data directory.
   --assets-dir DIR       directory holding the font, music and effects
   --headless             no visible window and no sound device; virtual clock
   --scale N              display scale for this run (overrides config.ini)
-  --frames N             leave with status 0 after N turns of the main loop
+  --frames N             leave with status 0 after N turns of the main loop (while the
+                         F1 settings overlay is open, each of its iterations is a turn)
   --seed N               seed the random source with N
-  --input FILE           scripted keys: 'TURN press KEY' or 'TURN hold KEY COUNT'
-  --capture DIR          write the screen after each turn as DIR/frame-NNNNNN.png
+  --input FILE           scripted input, one line each: 'TURN press KEY',
+                         'TURN hold KEY COUNT', and for the settings overlay
+                         'TURN click X Y' (pointer to window pixel X, Y at TURN, button
+                         down at TURN+1, up at TURN+2), 'TURN type TEXT' and
+                         'TURN rebind KEY' (clicks the binding button of handset key KEY)
+  --capture DIR          write the screen after each turn as DIR/frame-NNNNNN.png (the
+                         whole window, overlay included, for the overlay's turns)
   --capture-frames LIST  comma-separated turn numbers to capture (default: all)
   --dump-state FILE      write the game state as JSON when the program leaves
   --test-scene NAME      run a built-in scene instead of the game: "draw", or "sound:L"

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <charconv>
 #include <sstream>
+#include <utility>
 
 #include <SDL.h>
 
 #include "config/pc_settings.h"
+#include "runtime/gamepad.h"
 #include "runtime/keys.h"
 #include "runtime/process.h"
 
@@ -29,6 +31,9 @@ struct Script {
     int32_t releaseTurn;  // INT32_MIN: released at the next turn, whatever it is
   };
   std::vector<Held> held;
+  ScriptedPointerState pointer;
+  int32_t pointerPressTurn = -1;  // the button goes down then and up a turn later
+  int32_t rebind = -1;
 };
 Script script;
 
@@ -52,6 +57,32 @@ void PressScripted(const ScriptedKey& key, int32_t releaseTurn) {
   PushKeyEvent(scancode, true);
 }
 
+void PushTextEvent(const std::string& text) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  SDL_strlcpy(event.text.text, text.c_str(), sizeof event.text.text);
+  SDL_PushEvent(&event);
+}
+
+// Applies a scripted line that is not a key press.
+void ApplyScriptedAction(const ScriptedKey& action, int32_t turn) {
+  switch (action.kind) {
+    case ScriptedKey::Kind::Click:
+      // As with a hand on a mouse, the pointer arrives before the button goes down.
+      script.pointer = {true, action.x, action.y, false};
+      script.pointerPressTurn = turn + 1;
+      break;
+    case ScriptedKey::Kind::Text:
+      PushTextEvent(action.text);
+      break;
+    case ScriptedKey::Kind::Rebind:
+      script.rebind = action.bindingIndex;
+      break;
+    case ScriptedKey::Kind::Key:
+      break;
+  }
+}
+
 bool ScancodeDown(const Uint8* state, int stateLength, uint16_t scancode) {
   if (scancode < stateLength && state[scancode]) return true;
   return std::any_of(script.held.begin(), script.held.end(),
@@ -69,6 +100,13 @@ void PumpEvents(AppContext& app) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_QUIT) EndProcess(0);
+    if (HandleGamepadDeviceEvent(event)) continue;
+    if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+      const uint32_t code = KeyCodeForGamepadButton(PcSettings.GamepadBindings,
+                                                    static_cast<int8_t>(event.cbutton.button));
+      if (code) Input.KeyEvent = code;
+      continue;
+    }
     if (event.type != SDL_KEYDOWN) continue;
     const auto scancode = static_cast<uint16_t>(event.key.keysym.scancode);
     const uint32_t code = KeyCodeForScancode(PcSettings.KeyBindings, scancode);
@@ -87,6 +125,7 @@ void PumpEvents(AppContext& app) {
       Input.HeldKeys |= kHandsetKeys[i].code;
     }
   }
+  Input.HeldKeys |= GamepadHeldKeys(PcSettings.GamepadBindings);
 }
 
 bool AnyKeyDown() {
@@ -99,39 +138,57 @@ bool AnyKeyDown() {
 std::string ParseInputScript(const std::string& text, std::vector<ScriptedKey>& out) {
   std::istringstream lines(text);
   std::string line;
+  auto parseInt = [](const std::string& s, int32_t& v) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size() && v >= 0;
+  };
   for (int number = 1; std::getline(lines, line); ++number) {
     const auto first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos || line[first] == '#') continue;
     std::istringstream words(line);
-    std::string turnText, verb, keyName, countText, extra;
-    words >> turnText >> verb >> keyName;
+    std::string turnText, verb, firstWord, secondWord, extra;
+    words >> turnText >> verb >> firstWord;
     ScriptedKey key;
-    key.name = keyName;
-    auto parseInt = [](const std::string& s, int32_t& v) {
-      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-      return ec == std::errc() && p == s.data() + s.size() && v >= 0;
-    };
-    bool ok = parseInt(turnText, key.turn) && !keyName.empty();
+    key.name = firstWord;
+    bool ok = parseInt(turnText, key.turn) && !firstWord.empty();
+    bool namesKey = true;
     if (verb == "press") {
       ok = ok && !(words >> extra);
     } else if (verb == "hold") {
-      ok = ok && (words >> countText) && parseInt(countText, key.count) && key.count > 0 &&
+      ok = ok && (words >> secondWord) && parseInt(secondWord, key.count) && key.count > 0 &&
            !(words >> extra);
+    } else if (verb == "click") {
+      key.kind = ScriptedKey::Kind::Click;
+      namesKey = false;
+      ok = ok && parseInt(firstWord, key.x) && (words >> secondWord) &&
+           parseInt(secondWord, key.y) && !(words >> extra);
+    } else if (verb == "type") {
+      key.kind = ScriptedKey::Kind::Text;
+      namesKey = false;
+      key.text = firstWord;
+      ok = ok && key.text.size() < sizeof(SDL_TextInputEvent::text) && !(words >> extra);
+    } else if (verb == "rebind") {
+      key.kind = ScriptedKey::Kind::Rebind;
+      namesKey = false;
+      const auto index = HandsetKeyIndex(firstWord);
+      ok = ok && index && !(words >> extra);
+      if (index) key.bindingIndex = *index;
     } else {
       ok = false;
     }
-    if (ok) {
-      if (auto index = HandsetKeyIndex(keyName)) {
+    if (ok && namesKey) {
+      if (auto index = HandsetKeyIndex(firstWord)) {
         key.bindingIndex = *index;
       } else {
-        const SDL_Scancode sc = SDL_GetScancodeFromName(keyName.c_str());
+        const SDL_Scancode sc = SDL_GetScancodeFromName(firstWord.c_str());
         ok = sc != SDL_SCANCODE_UNKNOWN;
         key.scancode = static_cast<uint16_t>(sc);
       }
     }
     if (!ok) {
       return "input script line " + std::to_string(number) + " is malformed: " + line +
-             " (expected 'TURN press KEY' or 'TURN hold KEY COUNT')";
+             " (expected 'TURN press KEY', 'TURN hold KEY COUNT', 'TURN click X Y', "
+             "'TURN type TEXT' or 'TURN rebind KEY')";
     }
     out.push_back(key);
   }
@@ -157,16 +214,39 @@ void BeginInputTurn(int32_t turn) {
                             [&](const Script::Held& h) { return h.releaseTurn > turn; });
   for (auto it = released; it != script.held.end(); ++it) PushKeyEvent(it->scancode, false);
   script.held.erase(released, script.held.end());
+  if (script.pointer.down) script.pointer.down = false;
+  if (script.pointerPressTurn >= 0 && turn >= script.pointerPressTurn) {
+    script.pointer.down = true;
+    script.pointerPressTurn = -1;
+  }
   while (script.cursor < script.keys.size() && script.keys[script.cursor].turn <= turn) {
     const ScriptedKey& key = script.keys[script.cursor++];
-    PressScripted(key, turn + key.count);
+    if (key.kind == ScriptedKey::Kind::Key) {
+      PressScripted(key, turn + key.count);
+    } else {
+      ApplyScriptedAction(key, turn);
+    }
   }
 }
 
 bool TakeNextScriptedKey() {
-  if (script.cursor >= script.keys.size()) return false;
-  PressScripted(script.keys[script.cursor++], INT32_MIN);
-  return true;
+  while (script.cursor < script.keys.size()) {
+    const ScriptedKey& key = script.keys[script.cursor++];
+    if (key.kind == ScriptedKey::Kind::Key) {
+      PressScripted(key, INT32_MIN);
+      return true;
+    }
+    ApplyScriptedAction(key, key.turn);
+  }
+  return false;
+}
+
+const ScriptedPointerState& ScriptedPointer() {
+  return script.pointer;
+}
+
+int32_t TakeScriptedRebind() {
+  return std::exchange(script.rebind, -1);
 }
 
 }  // namespace vyr

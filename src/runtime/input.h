@@ -28,19 +28,41 @@ using OverlayRunner = void (*)(AppContext& app);
 void SetOverlayRunner(OverlayRunner runner);
 
 // Scripted input for headless runs: key-downs and key-ups at given main-loop turns, fed into
-// the same event queue as real keys.
+// the same event queue as real keys, plus the pointer and typed text that the settings
+// overlay needs.
 struct ScriptedKey {
+  enum class Kind { Key, Click, Text, Rebind };
+  Kind kind = Kind::Key;
   int32_t turn = 0;           // turn of the key-down
   int32_t count = 1;          // turns the key stays down
   int32_t bindingIndex = -1;  // handset key: pressed through its binding at that moment
   uint16_t scancode = 0;      // any other key: this scancode
   std::string name;           // as written in the script, for messages
+  int32_t x = 0, y = 0;       // Click: window pixel
+  std::string text;           // Text: the characters typed
 };
 
-// Parses an input script: lines "TURN press KEY" and "TURN hold KEY COUNT"; blank lines and
-// lines starting with '#' are skipped. KEY is a handset key name or an SDL key name ("F1",
-// "Escape"). Returns a message naming the first malformed line, or "" on success.
+// Parses an input script; blank lines and lines starting with '#' are skipped. Lines:
+//   TURN press KEY          key down for one turn
+//   TURN hold KEY COUNT     key down for COUNT turns
+//   TURN click X Y          left click at window pixel (X, Y): the pointer moves there at
+//                           TURN, the button goes down at TURN + 1 and up at TURN + 2
+//   TURN type TEXT          text typed into the focused text field (one word, < 32 bytes)
+//   TURN rebind KEY         clicks the settings overlay's binding button of handset key KEY
+// KEY is a handset key name or an SDL key name ("F1", "Escape"). Returns a message naming the
+// first malformed line, or "" on success.
 std::string ParseInputScript(const std::string& text, std::vector<ScriptedKey>& out);
+
+// The scripted pointer, for the settings overlay (the only user of the mouse). Active once a
+// script has clicked; it then stands in for the real mouse.
+struct ScriptedPointerState {
+  bool active = false;
+  int32_t x = 0, y = 0;
+  bool down = false;
+};
+const ScriptedPointerState& ScriptedPointer();
+// The binding index that a "rebind" line asked for, or -1; cleared by taking it.
+int32_t TakeScriptedRebind();
 
 void SetInputScript(std::vector<ScriptedKey> keys);
 bool HasInputScript();
