@@ -1,12 +1,14 @@
 // Collects the state of every subsystem into one JSON object.
 #include "host/state_dump.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "config/pc_settings.h"
-#include "config/settings_overlay.h"
+#include "game/game_state.h"
 #include "game/scene_state.h"
 #include "resources/scratchpad.h"
+#include "resources/skill_effects.h"
 #include "runtime/app.h"
 #include "runtime/frame.h"
 #include "runtime/input.h"
@@ -32,8 +34,9 @@ nlohmann::json DumpState() {
   j["Sound"] = {{"MixerOpen", Sound.MixerOpen},
                 {"CurrentMusic", Sound.CurrentMusic},
                 {"MasterLevel", Sound.MasterLevel}};
-  j["PcSettings"] = PcSettingsJson(PcSettings);
-  j["SettingsOverlay"] = DumpSettingsOverlay();
+  j["PcSettings"] = {{"Scale", PcSettings.Scale},
+                     {"Fullscreen", PcSettings.Fullscreen != 0},
+                     {"KeyBindings", PcSettings.KeyBindings}};
   j["ScratchpadSize"] = Store.Scratchpad.size();
   j["ScratchpadHeader"] = Store.ScratchpadHeader;
   std::vector<int32_t> saveRecord;
@@ -46,6 +49,30 @@ nlohmann::json DumpState() {
   std::vector<size_t> segmentSizes;
   for (const auto& segment : Store.DataSegments) segmentSizes.push_back(segment.size());
   j["SegmentSizes"] = segmentSizes;  // decoded sizes; the stored ones are header words 0..36
+  j["TaskStatus"] = TaskStatus();
+  j["CurrentArea"] = Player.CurrentArea;
+  j["CurrentPlace"] = Player.CurrentPlace;
+  j["PlayerX"] = Player.PlayerX;
+  j["PlayerY"] = Player.PlayerY;
+  j["Facing"] = Player.Facing;
+  j["HP"] = Player.HP;
+  j["MaxHP"] = Player.MaxHP;
+  j["Varnos"] = Player.Varnos;
+  j["Skorlets"] = Player.Skorlets;
+  j["ChapterCounter"] = Progress.ChapterCounter;
+  j["ChapterMarker"] = Progress.ChapterMarker;
+  j["SkillCounts"] = Skills.SkillCounts;
+  j["AttackLevel"] = Skills.AttackLevel;
+  j["ChargeLevel"] = Skills.ChargeLevel;
+  j["MegaLimit"] = Skills.MegaLimit;
+  j["GigaLimit"] = Skills.GigaLimit;
+  j["FolderIndex"] = Chips.FolderIndex;
+  j["FoldersOwned"] = Chips.FoldersOwned;
+  j["Folder"] =
+      Chips.Folder[size_t(std::clamp(Chips.FolderIndex, 0, kFolderRecordCount - 1))].Entries;
+  j["SaveMusicNumber"] = Progress.MusicNumber;
+  j["ClearedRequests"] = Progress.ClearedRequests;
+  j["RequestBoardIds"] = Progress.RequestBoardIds;
   return j;
 }
 
