@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "config/pc_settings.h"
+#include "config/settings_overlay.h"
 #include "game/game_state.h"
 #include "game/scene_state.h"
 #include "resources/scratchpad.h"
@@ -34,9 +35,8 @@ nlohmann::json DumpState() {
   j["Sound"] = {{"MixerOpen", Sound.MixerOpen},
                 {"CurrentMusic", Sound.CurrentMusic},
                 {"MasterLevel", Sound.MasterLevel}};
-  j["PcSettings"] = {{"Scale", PcSettings.Scale},
-                     {"Fullscreen", PcSettings.Fullscreen != 0},
-                     {"KeyBindings", PcSettings.KeyBindings}};
+  j["PcSettings"] = PcSettingsJson(PcSettings);
+  j["SettingsOverlay"] = DumpSettingsOverlay();
   j["ScratchpadSize"] = Store.Scratchpad.size();
   j["ScratchpadHeader"] = Store.ScratchpadHeader;
   std::vector<int32_t> saveRecord;
