@@ -575,3 +575,58 @@ TEST(VyrPack, BadSheetsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Builds a manifest whose raw segment 20 is the given record table.
+ToolRun BuildRecords(const fs::path& dir, const json& table, std::string* segment) {
+  fs::path src = dir / "src";
+  fs::create_directories(src);
+  WriteFile(src / "table.json", table.dump());
+  WriteFile(src / "pack.json", json{{"segments", {{"20", {{"records", "table.json"}}}}}}.dump());
+  ToolRun run = Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
+  if (run.status == 0) {
+    std::string image = ReadFile(dir / "out/Vyr.sp").substr(64);
+    size_t at = 3544;
+    for (int k = 0; k < 20; ++k) at += BE(image, size_t(k) * 4);
+    *segment = image.substr(at, BE(image, 20 * 4));
+  }
+  return run;
+}
+
+TEST(VyrPack, RecordTablesPackNamedFields) {
+  std::string seg;
+  ToolRun run = BuildRecords(TempDir(), json::parse(R"({
+    "layout": ["kind:u8", "power:i8", "code:u16", "el:hi4", "sub:lo4", "big:i32",
+               "name:text8", "zero2"],
+    "count": 3,
+    "rows": [[1, -2, 513, 10, 5, -3, "ab"],
+             {"name": "ソード", "code": 65535, "note": "a kana name"}]})"),
+                             &seg);
+  ASSERT_EQ(run.status, 0) << run.output;
+  // Each record: 1 + 1 + 2 + 1 + 4 + 8 + 2 = 19 bytes; the third is all zero.
+  ASSERT_EQ(seg.size(), 57u);
+  EXPECT_EQ(Hex(seg.substr(0, 19)), "01fe0201a5fffffffd61620000000000000000");
+  // Code page 932: katakana so, small-length mark, katakana do.
+  EXPECT_EQ(Hex(seg.substr(19, 19)), "0000ffff0000000000835c815b836800000000");
+  EXPECT_EQ(seg.substr(38), std::string(19, '\0'));
+
+  const std::vector<std::pair<const char*, const char*>> bad = {
+      {R"({"layout": ["a:u8"], "rows": [[256]]})", "256 is outside 0..255"},
+      {R"({"layout": ["a:i16"], "rows": [[-32769]]})", "outside -32768..32767"},
+      {R"({"layout": ["a:u8"], "rows": [{"b": 1}]})", "no field \"b\""},
+      {R"({"layout": ["a:lo4"], "rows": []})", "\"lo4\" follows a \"hi4\""},
+      {R"({"layout": ["a:u8"], "count": 1, "rows": [[1], [2]]})", "2 rows for 1 records"},
+      {R"({"layout": ["a:u8", "b:u8"], "rows": [[1]]})", "1 values for 2 fields"},
+      {R"({"layout": ["a:text4"], "rows": [["abcde"]]})", "at most 4 fit"},
+      {R"({"layout": ["a:f32"], "rows": []})", "unknown field type \"f32\""},
+  };
+  for (const auto& [table, message] : bad) {
+    SCOPED_TRACE(table);
+    ToolRun r = BuildRecords(TempDir() / "bad", json::parse(table), &seg);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
+  }
+}
+
+}  // namespace
