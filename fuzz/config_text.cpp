@@ -1,0 +1,23 @@
+// Fuzzes the config.ini reader and the writer that keeps foreign sections.
+#include <cstdlib>
+#include <string>
+
+#include "config/pc_settings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vyr;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  PcSettingsRecord settings;
+  ApplyConfigText(text, settings);
+  if (settings.Scale < 0 || settings.Scale > kMaxScale || settings.Fullscreen > 1) std::abort();
+  for (int8_t button : settings.GamepadBindings) {
+    if (button < kNoGamepadButton || button >= kGamepadButtonCount) std::abort();
+  }
+  // Writing the settings back and reading the result gives the same settings, whatever
+  // sections the old file held.
+  const std::string written = FormatConfigText(settings, text);
+  PcSettingsRecord reread;
+  ApplyConfigText(written, reread);
+  if (!(reread == settings)) std::abort();
+  return 0;
+}
