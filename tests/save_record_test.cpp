@@ -9,6 +9,7 @@
 #include "game/game_state.h"
 #include "game/scene_state.h"
 #include "handset_files.h"
+#include "host/state_dump.h"
 #include "resources/save_record.h"
 #include "resources/skill_effects.h"
 #include "runtime/paths.h"
@@ -83,7 +84,7 @@ void RandomState(std::mt19937& rng) {
   Player.PlayerX = in(kPlayerMinX, kPlayerMaxX);
   Player.PlayerY = in(kPlayerMinY, kPlayerMaxY);
   Player.CurrentPlace = in(0, kPlaceCount - 1);
-  Player.MaxHP = in(2, kMaxHpLimit);
+  Player.MaxHP = in(kNewGameMaxHp, kMaxHpLimit);
   Player.HP = in(1, 3000);
   Player.Varnos = in(0, 9999999);
   Player.Skorlets = in(0, 9999999);
@@ -461,6 +462,33 @@ TEST_F(SaveRecordTest, FailedWriteIsReported) {
   test::WriteFile(sp(), before);
   Store.Scratchpad.resize(1000);
   EXPECT_FALSE(SaveGame(false));
+}
+
+TEST_F(SaveRecordTest, StateDumpShowsTheGameState) {
+  ResetGame();
+  Player.PlayerX = 123;
+  Items.EquippedSkills[0] = 5 * 16;
+  Items.EquippedCount = 1;
+  RefreshSkillEffects(1);
+  const auto j = DumpState();
+  EXPECT_EQ(j["PlayerX"], 123);
+  EXPECT_EQ(j["PlayerY"], 60);
+  EXPECT_EQ(j["Facing"], 3);
+  EXPECT_EQ(j["CurrentArea"], 0);
+  EXPECT_EQ(j["CurrentPlace"], 0);
+  EXPECT_EQ(j["HP"], 100);
+  EXPECT_EQ(j["MaxHP"], 100);
+  EXPECT_EQ(j["Varnos"], 0);
+  EXPECT_EQ(j["Skorlets"], 0);
+  EXPECT_EQ(j["ChapterCounter"], 1);
+  EXPECT_EQ(j["ChapterMarker"], -1);
+  EXPECT_EQ(j["TaskStatus"], 0);
+  EXPECT_EQ(j["AttackLevel"], 2);
+  EXPECT_EQ(j["ChargeLevel"], 1);
+  EXPECT_EQ(j["MegaLimit"], 5);
+  EXPECT_EQ(j["GigaLimit"], 1);
+  EXPECT_EQ(j["SkillCounts"].size(), size_t(kItemKindCount));
+  EXPECT_EQ(j["SkillCounts"][16], 1);
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ inline constexpr int32_t kMailCount = 18;
 inline constexpr int32_t kPlaceFlagCount = 16;
 inline constexpr int32_t kPaletteSetCount = 98;
 inline constexpr int32_t kMaxHpLimit = 2000;
+// A new game's maximum HP; nothing lowers the saved maximum below it.
+inline constexpr int32_t kNewGameMaxHp = 100;
 
 // Field positions the walking code can reach.
 inline constexpr int32_t kPlayerMinX = 8, kPlayerMaxX = 711;

@@ -373,8 +373,8 @@ int32_t RepairLoadedState() {
   Repair(Player.PlayerX, kPlayerMinX, kPlayerMaxX, 40, "the player's x", n);
   Repair(Player.PlayerY, kPlayerMinY, kPlayerMaxY, 60, "the player's y", n);
   Repair(Player.CurrentPlace, 0, kPlaceCount - 1, 0, "the current place", n);
-  Repair(Player.MaxHP, 1, kMaxHpLimit, 100, "the maximum HP", n);
-  Repair(Player.HP, 1, INT32_MAX, 100, "the HP", n);
+  Repair(Player.MaxHP, kNewGameMaxHp, kMaxHpLimit, kNewGameMaxHp, "the maximum HP", n);
+  Repair(Player.HP, 1, INT32_MAX, kNewGameMaxHp, "the HP", n);
   Repair(Player.Varnos, 0, kMaxMoney, 0, "Varnos", n);
   Repair(Player.Skorlets, 0, kMaxMoney, 0, "Skorlets", n);
   Repair(Player.FullEnergy, 0, 9, 1, "the FullEnergy count", n);
@@ -477,8 +477,8 @@ void PutNewGameState() {
   Player.CurrentArea = 0;
   Player.PlayerX = 40;
   Player.PlayerY = 60;
-  Player.MaxHP = 100;
-  Player.HP = 100;
+  Player.MaxHP = kNewGameMaxHp;
+  Player.HP = kNewGameMaxHp;
   Player.Varnos = 0;
   Player.Skorlets = 0;
   Player.FullEnergy = 1;

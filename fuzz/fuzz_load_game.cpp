@@ -1,0 +1,69 @@
+// Fuzzes loading the save record: the input as record words (and the two header settings the
+// load checks), unpacked and repaired, then packed again. After a load every value later code
+// indexes with must lie in range, and saving that state again must load without a repair.
+#include <cstdlib>
+#include <vector>
+
+#include "game/game_state.h"
+#include "game/scene_state.h"
+#include "resources/save_record.h"
+#include "resources/skill_effects.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+void InstallTables(const uint8_t* data, size_t size) {
+  using namespace vyr;
+  for (int32_t e = 0; e < kChipEntryTableSize; ++e) {
+    Chips.ChipEntryTable[e] = (e * 37 % 256) << 8 | e % 27;
+  }
+  for (int32_t k = 0; k < kItemCount; ++k) Items.ItemTable[k] = k / 5 | (k % 5) << 8;
+  // The per-kind HP amounts come from game data: let the input choose them too.
+  for (int32_t k = kSkillHpFirst; k <= kSkillHpLast; ++k) {
+    const size_t at = size_t(k - kSkillHpFirst) * 2;
+    Items.ItemNames[k].Amount = at + 1 < size ? (data[at] << 8 | data[at + 1]) : 0;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vyr;
+  ResetGameState();
+  ResetSkillEffects();
+  ResetSceneControl();
+  ResetScratchpadStore();
+  Store.Scratchpad.assign(size_t(kSaveRecordOffset + 4 * kSaveRecordWords), 0);
+  InstallTables(data, size);
+  const size_t recordBytes = size_t(4 * kSaveRecordWords);
+  for (size_t i = 0; i < size && i < recordBytes; ++i)
+    Store.Scratchpad[kSaveRecordOffset + i] = data[i];
+  if (size > recordBytes + 8) {
+    Store.ScratchpadHeader[53] = int32_t(data[recordBytes] << 24 | data[recordBytes + 1]);
+    Store.ScratchpadHeader[70] = int32_t(data[recordBytes + 4] << 24 | data[recordBytes + 5]);
+  }
+
+  LoadGame();
+  Check(Player.CurrentArea >= 0 && Player.CurrentArea < kAreaCount);
+  Check(Player.CurrentPlace >= 0 && Player.CurrentPlace < kPlaceCount);
+  Check(Chips.FoldersOwned >= 1 && Chips.FoldersOwned <= kMaxFoldersOwned);
+  Check(Chips.FolderIndex >= 0 && Chips.FolderIndex < Chips.FoldersOwned);
+  Check(Scene.ReturnMode == kModeField || Scene.ReturnMode == kModeLocationHub);
+  Check(Items.EquippedCount >= 0 && Items.EquippedCount <= kSkillSlotCount);
+  Check(Skills.AttackLevel >= 1 && Skills.AttackLevel <= 5);
+  Check(Skills.ChargeLevel >= 1 && Skills.ChargeLevel <= 5);
+  for (const auto& folder : Chips.Folder) {
+    for (int32_t e : folder.Entries) Check(e >= 0 && e < kChipEntryCount);
+  }
+
+  SaveGame(true);
+  const SaveRecordWords packed = SaveState.SaveRecord;
+  StoreSaveRecord();
+  Check(LoadGame() == 0);
+  SaveGame(true);
+  Check(SaveState.SaveRecord == packed);
+  return 0;
+}
