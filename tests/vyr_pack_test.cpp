@@ -630,3 +630,70 @@ TEST(VyrPack, RecordTablesPackNamedFields) {
 }
 
 }  // namespace
+
+namespace {
+
+ToolRun BuildBank(const fs::path& dir, const std::string& script, std::string* bank) {
+  fs::path src = dir / "src";
+  fs::create_directories(src);
+  WriteFile(src / "bank.txt", script);
+  WriteFile(src / "pack.json", json{{"segments", {{"14", {{"scripts", "bank.txt"}}}}}}.dump());
+  ToolRun run = Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
+  if (run.status == 0) {
+    std::string image = ReadFile(dir / "out/Vyr.sp").substr(64);
+    size_t at = 3544;
+    for (int k = 0; k < 14; ++k) at += BE(image, size_t(k) * 4);
+    std::string hex = DataDat(image, at, BE(image, 14 * 4), dir);
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+      *bank += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  return run;
+}
+
+TEST(VyrPack, ScriptBanksAssembleCommandWords) {
+  std::string bank;
+  ToolRun run = BuildBank(TempDir(),
+                          "# opening\n"
+                          "script 1\n"
+                          "  msg 12 src=3 portrait=5   ; message 12 of source 3, speaker 5\n"
+                          "  wait 8\n"
+                          "  music 3\n"
+                          "  data 10 4 5 2\n"
+                          "  end 1\n"
+                          "script 3\n"
+                          "  word 0xdeadbeef\n",
+                          &bank);
+  ASSERT_EQ(run.status, 0) << run.output;
+  // Count 3, lengths 5, 0 (script 2 not written), 1, then the words worked out by hand:
+  // kind | A << 2 | B << 8 | C << 16 | D << 26.
+  EXPECT_EQ(Hex(bank),
+            "00000003"
+            "00000005"
+            "00000000"
+            "00000001"
+            "000c0314"
+            "00000829"
+            "0003012d"
+            "0805042a"
+            "00000103"
+            "deadbeef");
+
+  const std::vector<std::pair<const char*, const char*>> bad = {
+      {"script 1\n msg 1024\n", "C = 1024 is outside 0..1023"},
+      {"script 1\n data 64\n", "A = 64 is outside 0..63"},
+      {"script 1\n jump 3\n", "unknown command \"jump\""},
+      {"msg 1\n", "before the first \"script N\" line"},
+      {"script 257\n", "script numbers are 1..256"},
+      {"script 1\n wait 1 2\n", "too many values for wait"},
+      {"script 1\nscript 1\n", "script 1 again"},
+  };
+  for (const auto& [text, message] : bad) {
+    SCOPED_TRACE(text);
+    std::string ignored;
+    ToolRun r = BuildBank(TempDir() / "bad", text, &ignored);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
+  }
+}
+
+}  // namespace
