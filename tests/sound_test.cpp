@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include <SDL.h>
@@ -158,6 +159,39 @@ TEST_F(SoundTest, NoDeviceRunsSilent) {
   EXPECT_EQ(Sound.EffectsStartedThisFrame, 1u << 2);
   EXPECT_EQ(EffectsPlaying(), 0);
   EXPECT_FALSE(MusicPlaying());
+}
+
+// The generator writes every numbered file, each one decodable, of a sensible length, not
+// silent, and different from all the others.
+TEST_F(SoundTest, GeneratorWritesDistinctDecodableSounds) {
+  const auto dir = test::TempDir();
+  const std::string tool = std::string(VYR_TOOLS_DIR) + "/vyr-audio/vyr-audio";
+  ASSERT_EQ(std::system(("'" + tool + "' '" + dir.string() + "'").c_str()), 0);
+  Start(dir);
+  ASSERT_TRUE(Sound.MixerOpen);
+  std::set<std::string> contents;
+  auto check = [&](const std::filesystem::path& path, double shortest, double longest) {
+    SCOPED_TRACE(path.string());
+    contents.insert(test::ReadFile(path));
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());  // decodes Ogg as well as WAV
+    ASSERT_NE(chunk, nullptr) << SDL_GetError();
+    const auto* samples = reinterpret_cast<const int16_t*>(chunk->abuf);
+    const size_t count = chunk->alen / 2;
+    const double seconds = double(count) / (44100.0 * 2);
+    EXPECT_GE(seconds, shortest);
+    EXPECT_LE(seconds, longest);
+    int peak = 0;
+    for (size_t i = 0; i < count; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+    EXPECT_GT(peak, 8000);
+    Mix_FreeChunk(chunk);
+  };
+  for (int n = 0; n < kMusicCount; ++n) {
+    check(dir / "BGM" / (std::to_string(n) + ".ogg"), 4.0, 25.0);
+  }
+  for (int n = 0; n < kSoundEffectCount; ++n) {
+    check(dir / "SFX" / (std::to_string(n) + ".wav"), 0.02, 2.0);
+  }
+  EXPECT_EQ(contents.size(), size_t(kMusicCount + kSoundEffectCount));
 }
 
 // The game binary with SDL's "disk" driver, which writes the mixed output to a file: the test
