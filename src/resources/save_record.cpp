@@ -2,6 +2,7 @@
 // new game.
 #include "resources/save_record.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -341,20 +342,29 @@ void UnpackSaveRecord(const SaveRecordWords& w) {
 
 namespace {
 
-// Puts `fallback` in `value` when `bad`; logs and counts the repair.
+// The repairs of one load: each kind of value is logged once, with its first bad value.
+struct RepairLog {
+  int32_t count = 0;
+  std::vector<std::string_view> logged;
+};
+
+// Puts `fallback` in `value` when `bad`, and notes the repair.
 bool RepairIf(bool bad, int32_t& value, int32_t fallback, std::string_view name,
-              std::string_view expected, int32_t& repairs) {
+              std::string_view expected, RepairLog& log) {
   if (!bad) return false;
-  LogWarn("Saved game: {} of {} is not {}; using {}", name, value, expected, fallback);
+  if (std::find(log.logged.begin(), log.logged.end(), name) == log.logged.end()) {
+    LogWarn("Saved game: {} of {} is not {}; using {}", name, value, expected, fallback);
+    log.logged.push_back(name);
+  }
   value = fallback;
-  ++repairs;
+  ++log.count;
   return true;
 }
 
 bool Repair(int32_t& value, int32_t lo, int32_t hi, int32_t fallback, std::string_view name,
-            int32_t& repairs) {
+            RepairLog& log) {
   return RepairIf(value < lo || value > hi, value, fallback, name, fmt::format("{}..{}", lo, hi),
-                  repairs);
+                  log);
 }
 
 bool ValidSkillCell(int32_t cell) {
@@ -364,7 +374,7 @@ bool ValidSkillCell(int32_t cell) {
 }  // namespace
 
 int32_t RepairLoadedState() {
-  int32_t n = 0;
+  RepairLog n;
   auto& header = Store.ScratchpadHeader;
   if (Repair(Player.CurrentArea, 0, kAreaCount - 1, 0, "the current area", n)) {
     Player.PlayerX = 40;
@@ -420,7 +430,10 @@ int32_t RepairLoadedState() {
   for (auto& count : World.JackInCounts) Repair(count, 0, 2, 0, "a jack-in count", n);
   Repair(header[kHeaderSoundLevel], 0, 3, 0, "the sound level", n);
   Repair(header[kHeaderBusterMax], 0, 1, 0, "the Buster MAX mode", n);
-  return n;
+  if (n.count > int32_t(n.logged.size())) {
+    LogWarn("Saved game: {} values replaced in all", n.count);
+  }
+  return n.count;
 }
 
 bool StoreSaveRecord() {
