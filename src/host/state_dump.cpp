@@ -8,6 +8,7 @@
 #include "config/settings_overlay.h"
 #include "game/game_state.h"
 #include "game/scene_state.h"
+#include "resources/messages.h"
 #include "resources/scratchpad.h"
 #include "resources/skill_effects.h"
 #include "runtime/app.h"
@@ -73,6 +74,9 @@ nlohmann::json DumpState() {
   j["SaveMusicNumber"] = Progress.MusicNumber;
   j["ClearedRequests"] = Progress.ClearedRequests;
   j["RequestBoardIds"] = Progress.RequestBoardIds;
+  j["MessageLines"] = MessageLinesUtf8();
+  j["LastMessageNumber"] = Messages.LastMessageNumber;
+  j["LastMessageSource"] = Messages.LastMessageSource;
   return j;
 }
 

@@ -1,0 +1,75 @@
+// The installers over arbitrary resource bytes: scenario and request files, quest.dat, the
+// scenario base and the image size, then the request state and the board.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "game/game_state.h"
+#include "resources/installers.h"
+#include "resources/resource_index.h"
+#include "resources/scratchpad.h"
+#include "runtime/paths.h"
+
+namespace {
+
+struct Reader {
+  const uint8_t* data;
+  size_t size;
+  std::vector<uint8_t> Piece() {
+    if (size < 2) return {};
+    size_t n = size_t(data[0]) << 8 | data[1];
+    data += 2, size -= 2;
+    if (n > size) n = size;
+    std::vector<uint8_t> out(data, data + n);
+    data += n, size -= n;
+    return out;
+  }
+  int32_t Byte() {
+    if (size == 0) return 0;
+    --size;
+    return *data++;
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vyr;
+  static const bool once = [] {
+    SetDataDir("/nonexistent-vyr-fuzz");  // writes fail cleanly; nothing reaches a disk
+    return true;
+  }();
+  (void)once;
+  Reader in{data, size};
+  ResetScratchpadStore();
+  ResetResources();
+  ResetGameState();
+  ResetInstallerState();
+  Store.Scratchpad.assign(37120 + size_t(in.Byte()) * 64, 0);
+  Store.ScratchpadHeader[kScenarioBaseWord] = (in.Byte() - 8) * 32;
+  const int32_t scenario = in.Byte() % 9;
+  const int32_t request = in.Byte() % 4 - 1;
+  Progress.ChapterCounter = in.Byte() % 11;
+  Progress.RequestCompleted = in.Byte() & 1;
+  Progress.CurrentRequest = in.Byte() - 64;
+  Progress.ClearedRequests[0] = uint32_t(in.Byte()) * 0x01010101u;
+  const char* files[] = {"m.dat", "e.jar", "s.dat"};
+  for (const char* f : files) {
+    Resources.ResourceIndex[fmt::format("data/scenario/{}/{}", scenario, f)] = in.Piece();
+  }
+  const char* questFiles[] = {"m.dat", "e.jar", "s.jar"};
+  for (const char* f : questFiles) {
+    Resources.ResourceIndex[fmt::format("data/quest/{}/{}", request, f)] = in.Piece();
+  }
+  Resources.ResourceIndex["data/quest/quest.dat"] = in.Piece();
+
+  const auto size0 = Store.Scratchpad.size();
+  InstallScenario(scenario);
+  InstallRequest(request);
+  if (in.Byte() & 1) ClearRequestState();
+  BuildRequestBoard();
+  if (Store.Scratchpad.size() != size0) __builtin_trap();  // the image never changes size
+  return 0;
+}
