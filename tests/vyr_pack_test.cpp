@@ -130,11 +130,15 @@ fs::path WriteSource(const fs::path& dir, json manifest = kFixture) {
   WriteFile(src / "pic.json", R"({"width": 3, "height": 2, "background": "#00ff00"})");
   WriteFile(src / "tree/data/new/x.dat", "xyz");
   WriteFile(src / "tree/data/empty.dat", "");
-  // A block made by another ZIP writer, stored as it is.
-  ToolRun r = Shell("cd " + Quote(src) +
-                    " && python3 -c \"import zipfile; z=zipfile.ZipFile('ready.zip','w'); "
-                    "z.writestr('data.dat', b'made elsewhere'); z.close()\"");
-  EXPECT_EQ(r.status, 0) << r.output;
+  // A block made by another ZIP writer, stored as it is (made once per run).
+  static const std::string ready = [] {
+    fs::path made = fs::path(VYR_TEST_TMP) / "ready.zip";
+    ToolRun r = Shell("python3 -c \"import zipfile; z=zipfile.ZipFile('" + made.string() +
+                      "','w'); z.writestr('data.dat', b'made elsewhere'); z.close()\"");
+    EXPECT_EQ(r.status, 0) << r.output;
+    return ReadFile(made);
+  }();
+  WriteFile(src / "ready.zip", ready);
   return src;
 }
 
