@@ -238,3 +238,35 @@ TEST(MessageArgument, CutsToTheHandsetLimits) {
 
 }  // namespace
 }  // namespace vyr
+
+namespace vyr {
+namespace {
+
+// The item-name segments as the builder writes them: 4-byte value records (raw segment 18)
+// and 16-byte code page 932 names (zipped segment 19), read back through the segment loader.
+TEST(BuilderText, ItemNameSegments) {
+  json m = json::object();
+  m["jar"] = Table({json{{"path", "data/x.dat"}, {"text", "x"}}});
+  m["segments"]["18"] =
+      Generated("item_values",
+                Table({json{{"amount", 300}, {"value", 7}}, json{{"amount", 0}, {"value", 255}}}));
+  m["segments"]["19"] = Generated("names16", Table({"HealChip", "回復{x41}", "0123456789abcdef"}));
+  ASSERT_EQ(test::LoadPackedContent(m, test::TempDir()), "");
+  EXPECT_EQ(Store.DataSegments[18], std::vector<uint8_t>({0x01, 0x2C, 0, 7, 0, 0, 0, 255}));
+  std::string names(Store.DataSegments[19].begin(), Store.DataSegments[19].end());
+  EXPECT_EQ(names, std::string("HealChip\0\0\0\0\0\0\0\0", 16) +
+                       std::string("\x89\xf1\x95\x9c"
+                                   "A\0\0\0\0\0\0\0\0\0\0\0",
+                                   16) +
+                       "0123456789abcdef");
+
+  // Text that does not fit, or that code page 932 cannot hold, stops the build.
+  for (const char* bad : {"0123456789abcdefg", "€", "{nope}"}) {
+    json b = json::object();
+    b["segments"]["19"] = Generated("names16", Table({bad}));
+    EXPECT_NE(test::LoadPackedContent(b, test::TempDir()), "") << bad;
+  }
+}
+
+}  // namespace
+}  // namespace vyr
