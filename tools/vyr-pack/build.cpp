@@ -103,6 +103,7 @@ std::vector<std::pair<std::string, Bytes>> JarMembers(const json& jar, const fs:
     const json& entry = jar[i];
     std::string where = fmt::format("jar[{}]", i);
     if (entry.is_object() && entry.contains("tree")) {
+      if (!entry["tree"].is_string()) throw PackError(where + ".tree: name a folder");
       fs::path root = baseDir / entry["tree"].get<std::string>();
       if (!fs::is_directory(root))
         throw PackError(fmt::format("{}: no folder {}", where, root.string()));
@@ -156,7 +157,21 @@ json ReadJson(const fs::path& path) {
   }
 }
 
+namespace {
+Bytes MakeContentUnchecked(const json& spec, const fs::path& baseDir, const std::string& where);
+}
+
 Bytes MakeContent(const json& spec, const fs::path& baseDir, const std::string& where) {
+  try {
+    return MakeContentUnchecked(spec, baseDir, where);
+  } catch (const json::exception& e) {
+    // A value of the wrong JSON type: name the key at fault rather than the library's words.
+    throw PackError(fmt::format("{}: {}", where, e.what()));
+  }
+}
+
+namespace {
+Bytes MakeContentUnchecked(const json& spec, const fs::path& baseDir, const std::string& where) {
   if (spec.is_string()) return ReadFileBytes(baseDir / spec.get<std::string>());
   if (!spec.is_object()) throw PackError(where + ": expected a file name or an object");
   std::vector<std::string> keys;
@@ -190,6 +205,7 @@ Bytes MakeContent(const json& spec, const fs::path& baseDir, const std::string& 
     throw PackError(fmt::format("{}: unknown source \"{}\"", where, key));
   return it->second(value, baseDir, where + "." + key);
 }
+}  // namespace
 
 BuildResult Build(const fs::path& sourceDir, const fs::path& outDir) {
   const fs::path manifestPath = sourceDir / "pack.json";
