@@ -218,6 +218,13 @@ TEST_F(ScratchpadTest, FailedWriteKeepsTheOldFile) {
   fs::remove(sp());
   EXPECT_FALSE(WriteScratchpadFile());  // the file must exist, as it does for update
   EXPECT_FALSE(fs::exists(sp()));
+
+  // Without a loaded image a save would replace the player's file with nothing.
+  test::WriteFile(sp(), old);
+  ResetScratchpadStore();
+  EXPECT_FALSE(WriteScratchpadFile());
+  EXPECT_FALSE(FlushHeader());
+  EXPECT_EQ(test::ReadFile(sp()), old);
 }
 
 // A process killed at any moment of a save leaves a whole old or whole new file.

@@ -36,7 +36,7 @@ TEST(Startup, BuilderMadeFilesAreUnpackedAndLoaded) {
   if (!fs::exists(tool)) GTEST_SKIP() << "vyr-pack is not built";
   const auto dir = test::TempDir();
   test::WriteTreeFile(dir / "src/pack.json", R"({
-    "header": {"53": 2, "70": 1, "71": 12345},
+    "header": {"52": 1, "53": 2, "70": 1, "71": 12345},
     "save": {"0": 7, "436": -3},
     "aux": {"100": 1},
     "segments": {"1": {"hex": "01 02 03"}, "5": {"text": "five"}, "21": {"words": [1, 2, 3]}},
@@ -56,6 +56,7 @@ TEST(Startup, BuilderMadeFilesAreUnpackedAndLoaded) {
   const auto state = nlohmann::json::parse(test::ReadFile(out / "state.json"));
   const auto& header = state["ScratchpadHeader"];
   ASSERT_EQ(header.size(), 77u);
+  // Word 52 is 1 in the file because the boot sets it so.
   for (size_t w = 0; w < 75; ++w) EXPECT_EQ(header[w], WordAt(sp, 64 + 4 * w)) << "word " << w;
   EXPECT_EQ(header[53], 2);
   EXPECT_EQ(header[71], 12345);

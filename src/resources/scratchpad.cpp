@@ -267,6 +267,11 @@ bool WriteScratchpadFileAt(const fs::path& path) {
     LogError("Could not save: {} is missing", path.string());
     return false;
   }
+  if (Store.Scratchpad.size() < size_t(kMinImageSize)) {
+    // Nothing (or not a whole image) was loaded: writing it would replace the player's file.
+    LogError("Could not save {}: no scratchpad image is loaded", path.string());
+    return false;
+  }
   BackUpScratchpadFileAt(path);
 
   uint8_t head[kFileHeaderSize];
@@ -315,6 +320,10 @@ bool WriteScratchpadFile() {
 }
 
 bool FlushHeader() {
+  if (Store.Scratchpad.size() < size_t(kMinImageSize)) {
+    LogError("Could not save: no scratchpad image is loaded");
+    return false;
+  }
   // The file is written once, after both the header words and the auxiliary table are stored:
   // the result on disk is the same as writing after each, with half the writes.
   for (int32_t w = 0; w < kHeaderWords; ++w) WriteWordBE(4 * w, Store.ScratchpadHeader[w]);
