@@ -42,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size && i < recordBytes; ++i)
     Store.Scratchpad[kSaveRecordOffset + i] = data[i];
   if (size > recordBytes + 8) {
-    Store.ScratchpadHeader[53] = int32_t(data[recordBytes] << 24 | data[recordBytes + 1]);
-    Store.ScratchpadHeader[70] = int32_t(data[recordBytes + 4] << 24 | data[recordBytes + 5]);
+    Store.ScratchpadHeader[53] = int32_t(uint32_t(data[recordBytes]) << 24 | data[recordBytes + 1]);
+    Store.ScratchpadHeader[70] =
+        int32_t(uint32_t(data[recordBytes + 4]) << 24 | data[recordBytes + 5]);
   }
 
   LoadGame();

@@ -170,7 +170,8 @@ SaveRecordWords PackSaveRecord() {
   w[kWordPackLength] = Chips.PackListLength;
   w[kWordLibraryStandard] = Chips.LibraryCounts[0];
   w[kWordLibraryMega] = Chips.LibraryCounts[1];
-  w[kWordLibraryGigaPa] = Chips.LibraryCounts[2] * 256 + Chips.LibraryCounts[3];
+  w[kWordLibraryGigaPa] =
+      int32_t(uint32_t(Chips.LibraryCounts[2]) * 256u + uint32_t(Chips.LibraryCounts[3]));
   w[kWordMailCount] = Progress.MailCount;
   w[kWordReturnMode] = Scene.ReturnMode;
   w[kWordMailRead] = Progress.MailReadFlags;
