@@ -4,7 +4,9 @@
 #include <string>
 #include <system_error>
 
+#include "host/title.h"
 #include "resources/archive.h"
+#include "runtime/graphics.h"
 #include "resources/fatal_error.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
@@ -24,6 +26,10 @@ GameFilesPresent CheckGameFiles() {
 }
 
 void AwaitGameFiles(const GameFilesPresent& present) {
+  if (AppContext* app = PresentContext()) {
+    RunFileCheck(*app);
+    return;
+  }
   std::string missing;
   if (!present.archive) missing += " Vyr.jar";
   if (!present.save) missing += " Vyr.sp";
@@ -36,7 +42,11 @@ void AwaitGameFiles(const GameFilesPresent& present) {
 void PrepareGameFiles() {
   GameFilesPresent present = CheckGameFiles();
   if (present.tree && present.save) return;
-  if (!(present.archive && present.save)) AwaitGameFiles(present);
+  if (!(present.archive && present.save)) {
+    AwaitGameFiles(present);
+    present = CheckGameFiles();
+    if (present.tree && present.save) return;
+  }
   if (auto error = ExtractArchive(DataPath("Vyr.jar"), DataPath("Vyr"))) {
     EndWithFatalError(*error);
   }

@@ -15,8 +15,8 @@ GameFilesPresent CheckGameFiles();
 // failed unpacking tells the player and ends the run.
 void PrepareGameFiles();
 
-// Stand-in for the file-check screen, which will wait here until Vyr.jar and Vyr.sp are
-// present. Until it exists, this names what is missing and ends the run with status 1.
+// The file-check screen, which waits until Vyr.jar and Vyr.sp are present. Without a window
+// to draw in, this names what is missing and ends the run with status 1.
 void AwaitGameFiles(const GameFilesPresent& present);
 
 }  // namespace vyr

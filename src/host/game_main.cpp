@@ -13,11 +13,13 @@
 #include "config/pc_settings.h"
 #include "config/settings_overlay.h"
 #include "game/scene_state.h"
+#include "game/boot.h"
 #include "game/scenes.h"
 #include "host/capture.h"
 #include "host/game_files.h"
 #include "host/state_dump.h"
 #include "host/test_scene.h"
+#include "host/title.h"
 #include "resources/scratchpad.h"
 #include "resources/stored_data.h"
 #include "runtime/clock.h"
@@ -25,6 +27,7 @@
 #include "runtime/frame.h"
 #include "runtime/graphics.h"
 #include "runtime/input.h"
+#include "runtime/key_wait.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
 #include "runtime/process.h"
@@ -173,6 +176,8 @@ void RunGame(const CommandLine& options) {
   if (options.seed) SeedRandom(*options.seed);
   if (options.headless) {
     InstallClock(MakeVirtualClock());
+    // Screens that wait for a key take the input script's next key instead of a person's.
+    SetKeyWaitSource(KeyWaitSource::Script);
     SelectHeadlessDrivers();
   }
   OpenLogFile(DataPath("vyr.log"), SettingsBanner(options));
@@ -230,13 +235,14 @@ void RunGame(const CommandLine& options) {
   // Step 19: the title picture (none when the data tree has none).
   if (gameData) LoadTitleImage();
 
-  // Step 20: the boot sequence; so far its reading of the stored data.
-  if (gameData) LoadStoredGameData();
+  // Step 20: the boot sequence, which loads the stored data and builds the game tables.
+  if (gameData) BootSequence(app);
 
   // Step 21: the title music. Test scenes make their own sounds.
   if (options.testScene.empty()) PlayMusic(0);
 
   // Step 22: the title first; the scenes are connected as they are built.
+  ConnectScene(kModeTitle, RunTitleFrame);
   Scene.GameMode = kModeTitle;
   Input.KeyEvent = 0;
   MainLoop(app, options);

@@ -6,9 +6,11 @@
 
 #include "config/pc_settings.h"
 #include "config/settings_overlay.h"
+#include "game/boot_tables.h"
 #include "game/game_state.h"
 #include "game/scene_state.h"
 #include "resources/messages.h"
+#include "host/title.h"
 #include "resources/scratchpad.h"
 #include "resources/skill_effects.h"
 #include "runtime/app.h"
@@ -19,6 +21,43 @@
 #include "runtime/sound.h"
 
 namespace vyr {
+
+namespace {
+
+// The tables the boot decoded, and the title's state.
+void DumpBootTables(nlohmann::json& j) {
+  j["ChipEntryTable"] = std::vector<int32_t>(Chips.ChipEntryTable.begin(),
+                                             Chips.ChipEntryTable.begin() + kChipEntryCount);
+  auto& chips = j["ChipData"] = nlohmann::json::array();
+  for (int32_t k = 0; k < kChipDataCount; ++k) {
+    const ChipDataRecord& c = Chips.ChipData[size_t(k)];
+    chips.push_back({{"words",
+                      {c.Number, c.Class, c.Byte1, c.Attack, c.Element, c.LowNibble,
+                       c.DescriptionMessage, c.MemoryNeeded, c.Action}},
+                     {"name", c.Name}});
+  }
+  j["ProgramAdvanceTable"] = GameTables.ProgramAdvanceTable;
+  auto& items = j["ItemNames"] = nlohmann::json::array();
+  for (const ItemNameRecord& item : Items.ItemNames) {
+    items.push_back({{"value", item.Value}, {"amount", item.Amount}, {"name", item.Name}});
+  }
+  auto& mail = j["MailList"] = nlohmann::json::array();
+  for (const MailRecord& m : GameTables.MailList) {
+    mail.push_back({{"kind", m.Kind},
+                    {"sender", m.Sender},
+                    {"recipient", m.Recipient},
+                    {"extra", m.Extra},
+                    {"senderName", MailSenderName(m.Sender)},
+                    {"recipientName", MailRecipientName(m.Recipient)},
+                    {"subject", m.Subject}});
+  }
+  j["TitleCursor"] = Title.TitleCursor;
+  j["TitleStep"] = Title.TitleStep;
+  j["OptionsOpen"] = Title.OptionsOpen;
+  j["HintFrames"] = Title.HintFrames;
+}
+
+}  // namespace
 
 nlohmann::json DumpState() {
   nlohmann::json j;
@@ -74,6 +113,7 @@ nlohmann::json DumpState() {
   j["SaveMusicNumber"] = Progress.MusicNumber;
   j["ClearedRequests"] = Progress.ClearedRequests;
   j["RequestBoardIds"] = Progress.RequestBoardIds;
+  DumpBootTables(j);
   j["MessageLines"] = MessageLinesUtf8();
   j["LastMessageNumber"] = Messages.LastMessageNumber;
   j["LastMessageSource"] = Messages.LastMessageSource;

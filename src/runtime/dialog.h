@@ -18,4 +18,10 @@ void InstallMessageBoxDialogs();
 using ErrorMessageHandler = std::function<void(std::string_view title, std::string_view text)>;
 void SetErrorMessageHandler(ErrorMessageHandler handler);
 
+// Asks the player a question with the buttons OK and Cancel, Cancel the default; true for OK.
+// Without the system box (headless runs, tests) the question is logged and answered Cancel.
+bool AskOkCancel(std::string_view title, std::string_view text);
+using ConfirmHandler = std::function<bool(std::string_view title, std::string_view text)>;
+void SetConfirmHandler(ConfirmHandler handler);
+
 }  // namespace vyr

@@ -1,0 +1,402 @@
+// The file-check screen and the title scene.
+#include "host/title.h"
+
+#include <fmt/format.h>
+
+#include "config/settings_overlay.h"
+#include "game/game_state.h"
+#include "game/scene_flow.h"
+#include "game/scene_state.h"
+#include "host/game_files.h"
+#include "host/title_art.h"
+#include "resources/fatal_error.h"
+#include "resources/installers.h"
+#include "resources/messages.h"
+#include "resources/save_record.h"
+#include "resources/scratchpad.h"
+#include "runtime/dialog.h"
+#include "runtime/frame.h"
+#include "runtime/graphics.h"
+#include "runtime/input.h"
+#include "runtime/key_wait.h"
+#include "runtime/keys.h"
+#include "runtime/log.h"
+#include "runtime/paths.h"
+#include "runtime/process.h"
+#include "runtime/sound.h"
+#include "runtime/text.h"
+
+namespace vyr {
+
+TitleRecord Title;
+
+void ResetTitle() {
+  Title = TitleRecord{};
+}
+
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kRed = 0xFF0000FF;
+constexpr int32_t kSystemSource = 3;
+constexpr int32_t kUpdateSource = 10;
+
+void Fill(uint32_t colour, int32_t x, int32_t y, int32_t w, int32_t h) {
+  ScreenGraphics.colour() = colour;
+  ScreenGraphics.FillRect(x, y, w, h);
+}
+
+void Centred(std::string_view text, int32_t y) {
+  DrawStringBottom(text, (240 - TextWidth(text)) / 2, y);
+}
+
+// The A key, consumed.
+bool TakeA() {
+  if (Input.KeyEvent != KEY_A) return false;
+  Input.KeyEvent = 0;
+  return true;
+}
+
+void Fetch(int32_t number, int32_t source) {
+  FetchMessage(number, std::nullopt, uint32_t(source));
+}
+
+bool UpdateOffered() {
+  return Progress.ChapterCounter < kLastChapter &&
+         (Progress.ChapterMarker == 1 || Progress.ChapterMarker == 2);
+}
+
+// Messages that wait for no key show no page arrow.
+bool WaitsForKey(int32_t message) {
+  for (int32_t m : {24, 63, 69, 75, 81, 87, 96}) {
+    if (message == m) return false;
+  }
+  return true;
+}
+
+void DrawDialogueWindow(bool choiceAnswered) {
+  const bool choice = Scene.ChoiceMode != 0;
+  DrawMessageWindow(choice, !choice && !choiceAnswered && WaitsForKey(Messages.LastMessageNumber));
+}
+
+// Dialogue step 6: the next chapter is installed and saved together, or not at all.
+bool InstallNextChapter() {
+  Store.ScratchpadHeader[kInstallingWord] = 1;
+  FlushHeader();
+  const int32_t chapter = Progress.ChapterCounter + 1;
+  const int32_t place = Player.CurrentPlace, returnMode = Scene.ReturnMode;
+  const bool done = InstallAndSave([chapter] { InstallScenario(chapter); },
+                                   [] {
+                                     Progress.ChapterCounter += 1;
+                                     Player.CurrentPlace = 0;
+                                     Scene.ReturnMode = kModeLocationHub;
+                                     Progress.MusicNumber = -1;
+                                     LoadPlaceData();
+                                     Progress.ChapterMarker = -1;
+                                     return SaveGame(false);
+                                   });
+  if (!done) {
+    // The install put the progress record back; the scene values are ours to restore.
+    Player.CurrentPlace = place;
+    Scene.ReturnMode = returnMode;
+    LogWarn("Chapter {} could not be installed", chapter);
+    return false;
+  }
+  Progress.MusicNumber = 0;
+  Store.ScratchpadHeader[kInstallingWord] = 0;
+  FlushHeader();
+  return true;
+}
+
+// A two-way choice answered with A: the first option unless the second was selected.
+bool AnswerChoice(int32_t first, int32_t second, bool& answered) {
+  if (!TakeA()) return false;
+  const bool accept = Scene.ChoiceMode == 1;
+  Title.TitleStep = accept ? first : second;
+  Scene.ChoiceMode = 0;
+  answered = true;
+  return true;
+}
+
+void EndDialogueOnA() {
+  if (TakeA()) Scene.DialogueState = 0;
+}
+
+void StepOnA(int32_t next) {
+  if (TakeA()) Title.TitleStep = next;
+}
+
+// One step of the title dialogue. Returns true when a choice was answered this frame.
+bool RunDialogueStep() {
+  bool answered = false;
+  switch (Title.TitleStep) {
+    case 0:
+      Fetch(41, kSystemSource);
+      AnswerChoice(1, 8, answered);
+      break;
+    case 1:
+      Fetch(96, kSystemSource);
+      Title.TitleStep = 2;
+      break;
+    case 2:
+      TaskStatus() = 0;
+      Title.TitleStep = 3;
+      Progress.ChapterMarker = 2;
+      Progress.MusicNumber = SceneMusic(Scene.ReturnMode);
+      SaveGame(false);
+      Progress.MusicNumber = 0;
+      break;
+    case 3:
+      Fetch(46, kSystemSource);
+      if (TakeA()) {
+        Fetch(0, kUpdateSource);
+        Scene.ChoiceMode = 1;
+        Title.TitleStep = 4;
+      }
+      break;
+    case 4:
+      // There is no chapter after the last: the update is answered as declined.
+      if (Progress.ChapterCounter >= kLastChapter && Scene.ChoiceMode == 1) Scene.ChoiceMode = 2;
+      AnswerChoice(5, 13, answered);
+      break;
+    case 5:
+      Fetch(3, kUpdateSource);
+      Title.TitleStep = 6;
+      break;
+    case 6:
+      Title.TitleStep = InstallNextChapter() ? 7 : 15;
+      break;
+    case 7:
+      Fetch(2, kUpdateSource);
+      if (TakeA()) {
+        Title.TitleCursor = 0;
+        Scene.DialogueState = 0;
+      }
+      break;
+    case 8:
+      Fetch(42, kSystemSource);
+      StepOnA(9);
+      break;
+    case 9:
+      Fetch(43, kSystemSource);
+      EndDialogueOnA();
+      break;
+    case 10:
+      FetchMessage(44, Title.SharedText, kSystemSource);
+      StepOnA(11);
+      break;
+    case 11:
+      Fetch(45, kSystemSource);
+      EndDialogueOnA();
+      break;
+    case 12:
+      Fetch(70, kSystemSource);
+      EndDialogueOnA();
+      break;
+    case 13:
+      Fetch(1, kUpdateSource);
+      EndDialogueOnA();
+      break;
+    case 14:
+      Fetch(99, kSystemSource);
+      StepOnA(8);
+      break;
+    case 15:
+      Fetch(88, kSystemSource);
+      if (TakeA()) {
+        Fetch(18, kUpdateSource);
+        Scene.ChoiceMode = 1;
+        Title.TitleStep = 16;
+      }
+      break;
+    case 16:
+      Fetch(18, kUpdateSource);
+      if (Progress.ChapterCounter >= kLastChapter && Scene.ChoiceMode == 1) Scene.ChoiceMode = 2;
+      AnswerChoice(5, 17, answered);
+      break;
+    case 17:
+      Fetch(98, kSystemSource);
+      if (TakeA()) EndProcess(1);
+      break;
+    case 18:
+      Fetch(161, kSystemSource);
+      if (TakeA()) EndProcess(1);
+      break;
+    default:
+      // A step no dialogue has: close the window rather than show nothing forever.
+      LogWarnOnce("title-step",
+                  fmt::format("Title dialogue step {} does not exist", Title.TitleStep));
+      Title.TitleStep = 0;
+      Scene.DialogueState = 0;
+      break;
+  }
+  return answered;
+}
+
+void OpenUpdateQuestion() {
+  Scene.DialogueState = 1;
+  Scene.ChoiceMode = 1;
+  Title.TitleCursor = 0;
+  Title.TitleStep = 4;
+  Fetch(0, kUpdateSource);
+}
+
+void RunEndingDialogue() {
+  Fill(kBlack, 0, 0, 240, 240);
+  Fill(kWhite, 2, 162, 236, 76);
+  switch (Title.TitleCursor) {
+    case 0:
+      Fetch(50, kSystemSource);
+      if (TakeA()) Title.TitleCursor = 1;
+      break;
+    case 1:
+      Progress.MusicNumber = 3;
+      SaveGame(false);
+      PlaySoundEffect(12);
+      Progress.MusicNumber = 0;
+      Title.TitleCursor = 2;
+      break;
+    default:
+      Fetch(51, kSystemSource);
+      if (TakeA()) {
+        HubShared.HubSubState = 0;
+        if (Progress.ChapterCounter >= kLastChapter) {
+          // After the last chapter there is nothing to offer: the player declined.
+          Scene.DialogueState = 1;
+          Scene.ChoiceMode = 0;
+          Title.TitleCursor = 0;
+          Title.TitleStep = 13;
+        } else {
+          OpenUpdateQuestion();
+        }
+      }
+      break;
+  }
+  DrawDialogueWindow(false);
+}
+
+void RunMenu() {
+  const int32_t last = TitleLastLine();
+  switch (Input.KeyEvent) {
+    case KEY_B:
+      Input.KeyEvent = 0;
+      if (AskOkCancel("Confirm", "Do you want to exit the game?")) EndProcess(0);
+      break;
+    case KEY_DOWN:
+      Input.KeyEvent = 0;
+      Title.TitleCursor = Title.TitleCursor >= last ? 0 : Title.TitleCursor + 1;
+      break;
+    case KEY_UP:
+      Input.KeyEvent = 0;
+      Title.TitleCursor = Title.TitleCursor <= 0 ? last : Title.TitleCursor - 1;
+      break;
+    default:
+      break;
+  }
+  ScreenGraphics.colour() = kBlack;
+  DrawStringBottom(fmt::format("Ch.{}", Progress.ChapterCounter), 180, 151);
+  Centred("START GAME", 186);
+  Centred("OPTIONS", 201);
+  Centred("OPEN WEBSITE", 216);
+  if (UpdateOffered()) Centred(fmt::format("UPDATE TO CH.{}", Progress.ChapterCounter + 1), 231);
+  for (int32_t k = 0; k < 6; ++k) {
+    if (Store.ScratchpadHeader[size_t(kBadgeWordFirst + k)] != 0) DrawTitleBadge(k);
+  }
+  DrawTitleCursor(60 + (Frame.FrameCounter / 2) % 3, 170 + 15 * Title.TitleCursor);
+  if (!TakeA()) return;
+  switch (Title.TitleCursor) {
+    case 0:
+      ContinueGame();
+      break;
+    case 1:
+      Title.OptionsOpen = 1;
+      break;
+    case 3:
+      if (UpdateOffered()) OpenUpdateQuestion();
+      break;
+    default:
+      break;  // "OPEN WEBSITE" opens nothing
+  }
+}
+
+void DrawHint() {
+  if (Title.HintFrames == 0) return;
+  DrawOverlayHint("Press F1 for PC options.");
+  Title.HintFrames -= 1;
+}
+
+}  // namespace
+
+int32_t TitleLastLine() {
+  return Progress.ChapterCounter < kLastChapter && Progress.ChapterMarker > 0 ? 3 : 2;
+}
+
+void RunFileCheck(AppContext& app) {
+  for (;;) {
+    Fill(kBlack, 0, 0, 240, 240);
+    const GameFilesPresent present = CheckGameFiles();
+    int32_t y = 16;
+    ScreenGraphics.colour() = kWhite;
+    DrawStringBottom("Looking for Vyr Assets...", 0, y);
+    ScreenGraphics.colour() = kRed;
+    if (!present.archive) DrawStringBottom("Add Vyr.jar to the exe directory.", 0, y += 15);
+    if (!present.save) DrawStringBottom("Add Vyr.sp to the exe directory.", 0, y += 15);
+    ScreenGraphics.colour() = kWhite;
+    DrawStringBottom("Press any key to check again.", 0, y += 15);
+    PresentNow();
+    if (!WaitForAnyKey(app, 10)) {
+      std::string missing;
+      if (!present.archive) missing += " Vyr.jar";
+      if (!present.save) missing += " Vyr.sp";
+      EndWithFatalError({fmt::format("Game files missing in {}:{}", DataDir().string(), missing),
+                         fmt::format("The game needs the files Vyr.jar and Vyr.sp from your "
+                                     "handset in {}. Missing:{}.",
+                                     DataDir().string(), missing)});
+    }
+    if (present.archive && present.save) return;
+  }
+}
+
+void RunTitleFrame(AppContext&) {
+  if (Title.OptionsOpen != 0) {
+    if (SceneHooks.RunOptionsStep) {
+      SceneHooks.RunOptionsStep();
+      DrawHint();
+      return;
+    }
+    LogWarnOnce("title-options", "The in-game options are not available yet");
+    Title.OptionsOpen = 0;
+  }
+  if (HubShared.HubSubState == kHubSubStateEnding) {
+    RunEndingDialogue();
+    DrawHint();
+    return;
+  }
+  Fill(kWhite, 0, 0, 240, 240);
+  const int32_t x = Frame.FrameCounter % 26;
+  const uint32_t red = uint32_t(x < 14 ? 10 * x + 125 : 385 - 10 * x) & 0xFF;
+  Fill(kBlack | red, 112, 32, 54, 20);
+  Fill(kBlack | red, 64, 53, 95, 75);
+  DrawTitlePictures();
+  if (Scene.DialogueState == 0) {
+    RunMenu();
+  } else {
+    Fill(kBlack, 0, 160, 240, 80);
+    Fill(kWhite, 2, 162, 236, 76);
+    if (Scene.ChoiceMode != 0) {
+      if (Input.KeyEvent == KEY_LEFT) {
+        Scene.ChoiceMode = 1;
+        Input.KeyEvent = 0;
+      } else if (Input.KeyEvent == KEY_RIGHT) {
+        Scene.ChoiceMode = 2;
+        Input.KeyEvent = 0;
+      }
+    }
+    const bool answered = RunDialogueStep();
+    DrawDialogueWindow(answered);
+  }
+  DrawHint();
+}
+
+}  // namespace vyr
