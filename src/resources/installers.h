@@ -21,7 +21,7 @@
 namespace vyr {
 
 constexpr int32_t kScenarioKeepPlaces = 20;
-constexpr int32_t kScriptBankCount = 4;
+constexpr int32_t kCachedScriptBanks = 4;
 constexpr int32_t kScenarioScriptBank = 0;
 constexpr int32_t kRequestScriptBank = 1;
 
@@ -32,7 +32,7 @@ struct InstallerRecord {
   std::array<std::array<uint8_t, 8>, kScenarioKeepPlaces> ScenarioKeep{};
   // The script machine's cached script count per bank (0: not read yet). Installing new
   // scripts into a bank clears its count so the next script start rereads it.
-  std::array<int32_t, kScriptBankCount> ScriptBankCounts{};
+  std::array<int32_t, kCachedScriptBanks> ScriptBankCounts{};
 };
 extern InstallerRecord Installer;
 void ResetInstallerState();
