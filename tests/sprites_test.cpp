@@ -307,7 +307,7 @@ TEST_F(SpritesTest, PaletteSetsAccumulateAndKeepTransparency) {
   SetFrames(3, {{0, 0, 8, 1, 0, 0}});
 
   std::vector<uint8_t> sets;
-  for (int p = 0; p < kPaletteSetCount; ++p) Put32(sets, p == 5 ? 9 : p == 7 ? 3 : 0);
+  for (int p = 0; p < kPaletteTableSize; ++p) Put32(sets, p == 5 ? 9 : p == 7 ? 3 : 0);
   sets.insert(sets.end(), {255, 0, 0, 0, 255, 0, 0, 0, 255});  // set 5: red, green, blue
   sets.insert(sets.end(), {9, 9, 9});                          // set 7: one grey
   SetPaletteSets(sets);
@@ -341,12 +341,12 @@ TEST_F(SpritesTest, PaletteSetGuards) {
 
   // Set 0 claims 300 colours but the block holds 200 of them; set 1 starts far past the end.
   std::vector<uint8_t> sets;
-  for (int p = 0; p < kPaletteSetCount; ++p) Put32(sets, p == 0 ? 900 : p == 1 ? 0xFFFFFFFF : 30);
+  for (int p = 0; p < kPaletteTableSize; ++p) Put32(sets, p == 0 ? 900 : p == 1 ? 0xFFFFFFFF : 30);
   for (int i = 0; i < 200; ++i) sets.insert(sets.end(), {uint8_t(i), 0xAA, 0x55});
   SetPaletteSets(sets);
 
   // Numbers from outside the tables change nothing.
-  for (int set : {-1, kPaletteSetCount, 1000}) ApplyPaletteSet(0, set);
+  for (int set : {-1, kPaletteTableSize, 1000}) ApplyPaletteSet(0, set);
   for (int sheet : {-1, kSheetImageCount, 9}) ApplyPaletteSet(sheet, 0);  // 9 is an empty slot
   Paint(0xFF000000);
   DrawFrame(0, 0, 0, 0, false);

@@ -24,7 +24,7 @@ PaletteState Palettes;
 namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
-constexpr size_t kPaletteSetsHeader = kPaletteSetCount * 4;
+constexpr size_t kPaletteSetsHeader = kPaletteTableSize * 4;
 
 // Big-endian words from a block; bytes past the end read as zero.
 class BlockReader {
@@ -290,7 +290,7 @@ void ApplyPaletteSet(int32_t sheet, int32_t set) {
                 fmt::format("No sprite sheet {} to recolour", sheet));
     return;
   }
-  if (set < 0 || set >= kPaletteSetCount) {
+  if (set < 0 || set >= kPaletteTableSize) {
     LogWarnOnce(
         fmt::format("palette-set-{}", set),
         fmt::format("Palette set {} does not exist; sheet {} keeps its colours", set, sheet));

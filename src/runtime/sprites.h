@@ -16,10 +16,10 @@ constexpr int kUiImageCount = 10;
 constexpr int kSheetImageCount = 57;  // pack A fills 0..41, pack B 42..56
 constexpr int kPackASheets = 42;
 constexpr int kPackBSheets = 15;
-constexpr int kFrameSheetCount = 56;  // sheet 56 has no frame table
-constexpr int kAnimSheetCount = 42;   // only sheets 0..41 have animations
-constexpr int kPaletteSetCount = 98;
-constexpr int32_t kAnimEnd = -2;  // AnimFrame value after the last step
+constexpr int kFrameSheetCount = 56;   // sheet 56 has no frame table
+constexpr int kAnimSheetCount = 42;    // only sheets 0..41 have animations
+constexpr int kPaletteTableSize = 98;  // palette sets 0..97
+constexpr int32_t kAnimEnd = -2;       // AnimFrame value after the last step
 
 struct ImageSlotState {
   std::array<Image, kUiImageCount> UiImages;
@@ -41,9 +41,9 @@ extern SheetTableState Sheets;
 
 struct PaletteState {
   // Word 0: colour count; words 1..255: colours 0xAABBGGRR for palette indices 0..254.
-  std::array<std::array<int32_t, 256>, kPaletteSetCount> PaletteTable{};
+  std::array<std::array<int32_t, 256>, kPaletteTableSize> PaletteTable{};
   std::vector<uint8_t> PaletteSets;  // the palette set block, as handed over
-  std::array<uint32_t, kPaletteSetCount> SetLengths{};
+  std::array<uint32_t, kPaletteTableSize> SetLengths{};
   bool LengthsRead = false;
   void Reset();
 };

@@ -1,0 +1,34 @@
+// Fuzzes the sprite data from the scratchpad: the input as a sheet table block (every table
+// read back must be whole and bounded) and as both image packs.
+#include <cstdlib>
+#include <span>
+
+#include "runtime/sprites.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vyr;
+  const std::span<const uint8_t> bytes(data, size);
+  LoadSheetTables(bytes);
+  size_t records = 0;
+  for (int s = 0; s < kFrameSheetCount; ++s) {
+    const size_t n = Sheets.FrameX[s].size();
+    for (auto* t :
+         {&Sheets.FrameY, &Sheets.FrameW, &Sheets.FrameH, &Sheets.FrameDX, &Sheets.FrameDY}) {
+      if ((*t)[s].size() != n) std::abort();
+    }
+    records += n * 24;
+  }
+  for (int s = 0; s < kAnimSheetCount; ++s) {
+    for (int32_t a = 0; a < AnimationCount(s); ++a) {
+      const auto& frames = Sheets.AnimFrame[s][a];
+      if (frames.size() < 2 || frames[frames.size() - 2] != kAnimEnd) std::abort();
+      if (AnimationStep(s, a, int32_t(frames.size())).frame != kAnimEnd) std::abort();
+      records += (frames.size() - 2) * 12;
+    }
+  }
+  // Nothing is made up: every record came from the block.
+  if (records > size) std::abort();
+  LoadImagePackA(bytes);
+  LoadImagePackB(bytes);
+  return 0;
+}
