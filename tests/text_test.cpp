@@ -211,7 +211,7 @@ TEST(Text, JapaneseComesFromTheFallbackFontNotBoxes) {
   UseScale(2);
   ASSERT_NE(SharedFont.fallback(), nullptr) << "fonts-ipafont-gothic is not installed";
   // Every character of a typical line exists in one of the two fonts.
-  const std::u32string line = U"ＨＰ１２０「ロックマン」は、でんのうせかいへ…ー・！？漢字ｱｲ";
+  const std::u32string line = U"ＨＰ１２０「ヴィア」は、でんのうせかいへ…ー・！？漢字ｱｲ";
   for (char32_t ch : line) {
     EXPECT_TRUE(TTF_GlyphIsProvided32(SharedFont.font(), ch) ||
                 TTF_GlyphIsProvided32(SharedFont.fallback(), ch))
