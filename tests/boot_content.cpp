@@ -1,0 +1,50 @@
+// Building the demo content, changed per test.
+#include "boot_content.h"
+
+#include <fstream>
+
+#include "packed_content.h"
+
+namespace vyr::test {
+namespace fs = std::filesystem;
+
+fs::path BuildDemoData(const fs::path& dir, const std::function<void(nlohmann::json&)>& patch,
+                       std::string& error) {
+  const fs::path demo = fs::path(__FILE__).parent_path().parent_path() / "content/demo";
+  const fs::path source = dir / "content", data = dir / "data";
+  std::error_code ec;
+  fs::remove_all(source, ec);
+  fs::create_directories(source, ec);
+  fs::copy(demo, source, fs::copy_options::recursive, ec);
+  if (ec) {
+    error = "could not copy " + demo.string() + ": " + ec.message();
+    return {};
+  }
+  nlohmann::json manifest = nlohmann::json::parse(std::ifstream(source / "pack.json"));
+  if (patch) patch(manifest);
+  std::ofstream(source / "pack.json", std::ios::trunc) << manifest.dump(1);
+  const int status =
+      RunVyrPack("build '" + source.string() + "' --out '" + data.string() + "' --quiet", error);
+  return status == 0 ? data : fs::path();
+}
+
+void PutSave(nlohmann::json& manifest, int32_t chapter, int32_t marker, int32_t returnMode) {
+  auto& save = manifest["save"];
+  save["1"] = 40;   // x
+  save["2"] = 60;   // y
+  save["3"] = 100;  // maximum HP
+  save["4"] = 100;  // HP
+  save["9"] = 1;    // folders owned
+  save["16"] = returnMode;
+  save["355"] = chapter;
+  save["356"] = marker;
+}
+
+int32_t FileWord(const std::string& bytes, size_t offset) {
+  if (offset + 4 > bytes.size()) return 0;
+  return int32_t(uint32_t(uint8_t(bytes[offset])) << 24 |
+                 uint32_t(uint8_t(bytes[offset + 1])) << 16 |
+                 uint32_t(uint8_t(bytes[offset + 2])) << 8 | uint32_t(uint8_t(bytes[offset + 3])));
+}
+
+}  // namespace vyr::test
