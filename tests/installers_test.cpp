@@ -303,9 +303,18 @@ TEST_F(InstallersTest, InstallAndSaveWritesOnceOrRestores) {
     if (offset == 0) ++writes;
     return false;
   });
-  EXPECT_FALSE(InstallAndSave([] { InstallScenario(2); }, WriteScratchpadFile));
+  // The caller's own changes before its save go back too.
+  Player.CurrentPlace = 6;
+  EXPECT_FALSE(InstallAndSave([] { InstallScenario(2); },
+                              [] {
+                                Progress.ChapterCounter += 1;
+                                Player.CurrentPlace = 0;
+                                return WriteScratchpadFile();
+                              }));
   EXPECT_EQ(writes, 1);
   EXPECT_EQ(TaskStatus(), 1);
+  EXPECT_EQ(Progress.ChapterCounter, 1);
+  EXPECT_EQ(Player.CurrentPlace, 6);
   Observed after = Observed::Take();
   after.header[kTaskStatusWord] = before.header[kTaskStatusWord];
   after.ExpectSame(before, "failed write");

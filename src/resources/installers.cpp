@@ -272,8 +272,10 @@ InstallSnapshot::InstallSnapshot()
     : image_(Store.Scratchpad),
       header_(Store.ScratchpadHeader),
       aux_(Store.AuxTable),
+      player_(Player),
       world_(World),
       progress_(Progress),
+      scene_(Scene),
       installer_(Installer) {}
 
 void InstallSnapshot::Restore() const {
@@ -281,8 +283,10 @@ void InstallSnapshot::Restore() const {
   std::copy(image_.begin(), image_.end(), Store.Scratchpad.begin());
   Store.ScratchpadHeader = header_;
   Store.AuxTable = aux_;
+  Player = player_;
   World = world_;
   Progress = progress_;
+  Scene = scene_;
   Installer = installer_;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/game_state.h"
+#include "game/scene_state.h"
 #include "resources/scratchpad.h"
 
 namespace vyr {
@@ -65,8 +66,9 @@ void StoreScenarioKeep();
 bool IsRequestCleared(int32_t k);
 void SetRequestCleared(int32_t k);
 
-// The state an install may change: the image, the header and auxiliary words, the game
-// state and the installer record.
+// The state an install, or the caller's save after it, may change: the image, the header
+// and auxiliary words, the player, progress and world records, the scene control and the
+// installer record.
 class InstallSnapshot {
  public:
   InstallSnapshot();
@@ -76,8 +78,10 @@ class InstallSnapshot {
   std::vector<uint8_t> image_;
   std::array<int32_t, kHeaderWordCount> header_;
   std::array<int32_t, kAuxTableWords> aux_;
+  PlayerRecord player_;
   WorldStateRecord world_;
   ProgressRecord progress_;
+  SceneControl scene_;
   InstallerRecord installer_;
 };
 
