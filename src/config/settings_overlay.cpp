@@ -190,8 +190,10 @@ void RenderOverlay(AppContext& app) {
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 }
 
-// Keys held when the overlay last closed had their key-ups eaten by the game's pump.
-void ForgetHeldUiKeys() {
+// Keys held when the overlay last closed had their key-ups eaten by the game's pump, and a
+// field closed while being edited would otherwise still be edited, with its old text.
+void ForgetLastSession() {
+  ImGui::ClearActiveID();
   ImGuiIO& io = ImGui::GetIO();
   std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
   io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
@@ -262,7 +264,7 @@ void RunSettingsOverlay(AppContext& app) {
   o.Open = true;
   o.RebindSlot = {};
   syntheticClick = {};
-  ForgetHeldUiKeys();
+  ForgetLastSession();
   Clock& clock = CurrentClock();
   while (o.Open) {
     const int32_t turn = Frame.LoopTurn++;
