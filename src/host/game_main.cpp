@@ -15,6 +15,7 @@
 #include "game/scene_state.h"
 #include "game/boot.h"
 #include "game/scenes.h"
+#include "game/scripts.h"
 #include "host/capture.h"
 #include "host/game_files.h"
 #include "host/state_dump.h"
@@ -44,6 +45,9 @@ namespace {
 void SelectHeadlessDrivers() {
   SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // Without this SDL shows the software window surface through a GL renderer, which on a
+  // machine without a GPU spins up a whole software GL stack for nothing.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
 }
 
@@ -96,6 +100,11 @@ void CreateWindowAndRenderer(AppContext& app, const CommandLine& options) {
                                 240 * scale, 240 * scale, 0);
   if (app.window) app.renderer = SDL_CreateRenderer(app.window, -1, 0);
   if (app.renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(app.renderer, &info) == 0) {
+      LogInfo("Video driver {}, renderer {}, scale {}", SDL_GetCurrentVideoDriver(), info.name,
+              scale);
+    }
     SDL_SetRenderDrawBlendMode(app.renderer, SDL_BLENDMODE_BLEND);
     app.screenTexture = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_RGBA8888,
                                           SDL_TEXTUREACCESS_TARGET, 240 * scale, 240 * scale);
@@ -242,6 +251,7 @@ void RunGame(const CommandLine& options) {
   if (options.testScene.empty()) PlayMusic(0);
 
   // Step 22: the title first; the scenes are connected as they are built.
+  ConnectScriptHooks();
   ConnectScene(kModeTitle, RunTitleFrame);
   Scene.GameMode = kModeTitle;
   Input.KeyEvent = 0;

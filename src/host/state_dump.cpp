@@ -8,7 +8,9 @@
 #include "config/settings_overlay.h"
 #include "game/boot_tables.h"
 #include "game/game_state.h"
+#include "game/message_window.h"
 #include "game/scene_state.h"
+#include "game/scripts.h"
 #include "resources/messages.h"
 #include "host/title.h"
 #include "resources/scratchpad.h"
@@ -66,6 +68,15 @@ nlohmann::json DumpState() {
   j["DialogueState"] = Scene.DialogueState;
   j["ChoiceMode"] = Scene.ChoiceMode;
   j["SceneRequest"] = Scene.SceneRequest;
+  j["Script"] = {{"number", ScriptMachine.ScriptNumber},
+                 {"bank", ScriptMachine.ScriptBank},
+                 {"pc", ScriptMachine.ProgramCounter},
+                 {"running", ScriptMachine.RunningFlag}};
+  j["MessageWindow"] = {
+      {"lines", MessageLinesUtf8()},         {"RevealCount", Messages.RevealCount},
+      {"shown", MessageWindow.ShownBytes},   {"complete", MessageWindow.Complete},
+      {"cursor", MessageWindow.CursorShown}, {"arrow", MessageWindow.ArrowShown},
+      {"portrait", MessageWindow.Portrait}};
   j["FrameCounter"] = Frame.FrameCounter;
   j["FrameTimeMs"] = Frame.FrameTimeMs;
   j["KeyEvent"] = Input.KeyEvent;

@@ -1,0 +1,134 @@
+// The message window's reveal, marks and portrait codes, on hand-made message lines.
+#include <gtest/gtest.h>
+
+#include "game/message_window.h"
+#include "game/scene_state.h"
+#include "resources/messages.h"
+#include "runtime/sprites.h"
+
+namespace vyr {
+namespace {
+
+class MessageWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMessages();
+    ResetMessageWindow();
+    ResetSceneControl();
+  }
+  static void SetLines(std::vector<uint8_t> a, std::vector<uint8_t> b, std::vector<uint8_t> c) {
+    Messages.MessageLines = {std::move(a), std::move(b), std::move(c)};
+    Messages.RevealCount = 0;
+  }
+  static std::vector<uint8_t> Ascii(size_t n) { return std::vector<uint8_t>(n, 'x'); }
+};
+
+TEST_F(MessageWindowTest, RevealNeverSplitsATwoByteCharacter) {
+  // "AB" + hiragana A + "C", then two hiragana (0x82 lead bytes), then an empty line.
+  SetLines({'A', 'B', 0x82, 0xA0, 'C'}, {0x82, 0xA2, 0x82, 0xA4}, {});
+  struct Step {
+    std::array<int32_t, 3> shown;
+    bool complete;
+  };
+  const std::vector<Step> steps = {
+      {{0, 0, 0}, false},  // count 0
+      {{2, 0, 0}, false},  // count 3: the pair's lead byte alone is held back
+      {{5, 0, 0}, false},  // count 6: one byte into line 2, a lead byte: nothing
+      {{5, 4, 0}, true},   // count 9
+  };
+  for (size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(DrawMessage(0), steps[k].complete);
+    EXPECT_EQ(MessageWindow.ShownBytes, steps[k].shown);
+  }
+  EXPECT_EQ(Messages.RevealCount, 9);  // no growth once complete
+  EXPECT_TRUE(DrawMessage(0));
+  EXPECT_EQ(Messages.RevealCount, 9);
+  // E0..EF leads count too, and a line cut at a zero byte (an insertion mark's end).
+  SetLines({'a', 0xE0, 0x40, 0, 0}, {}, {});
+  Messages.RevealCount = 2;
+  EXPECT_FALSE(DrawMessage(0));
+  EXPECT_EQ(MessageWindow.ShownBytes[0], 1);
+  EXPECT_TRUE(DrawMessage(0));
+  EXPECT_EQ(MessageWindow.ShownBytes[0], 3);
+}
+
+TEST_F(MessageWindowTest, AFullMessageTypesInThirtyFrames) {
+  SetLines(Ascii(30), Ascii(30), Ascii(30));
+  int frames = 0;
+  while (!DrawMessage(0) && frames < 100) ++frames;
+  EXPECT_EQ(frames, 30);
+  // A while typing: everything on the next draw.
+  SetLines(Ascii(30), Ascii(30), Ascii(30));
+  EXPECT_FALSE(DrawMessage(0));
+  RevealWholeMessage();
+  EXPECT_TRUE(DrawMessage(0));
+  EXPECT_EQ(MessageWindow.ShownBytes, (std::array<int32_t, 3>{30, 30, 30}));
+}
+
+TEST_F(MessageWindowTest, StylesAndMarks) {
+  SetLines(Ascii(10), Ascii(20), Ascii(30));
+  // Style 1: whole at once, no marks.
+  EXPECT_TRUE(DrawMessage(1));
+  EXPECT_EQ(MessageWindow.ShownBytes, (std::array<int32_t, 3>{10, 20, 30}));
+  EXPECT_FALSE(MessageWindow.ArrowShown || MessageWindow.CursorShown);
+  // Style 2: the first two lines only, no marks.
+  EXPECT_TRUE(DrawMessage(2));
+  EXPECT_EQ(MessageWindow.ShownBytes, (std::array<int32_t, 3>{10, 20, 0}));
+  EXPECT_FALSE(MessageWindow.ArrowShown || MessageWindow.CursorShown);
+  EXPECT_EQ(Messages.RevealCount, 0);  // neither advances the reveal
+  // Style 0 complete: the arrow without a choice, the cursor with one, never both.
+  RevealWholeMessage();
+  EXPECT_TRUE(DrawMessage(0));
+  EXPECT_TRUE(MessageWindow.ArrowShown);
+  EXPECT_FALSE(MessageWindow.CursorShown);
+  for (int32_t choice : {1, 2}) {
+    Scene.ChoiceMode = choice;
+    EXPECT_TRUE(DrawMessage(0));
+    EXPECT_TRUE(MessageWindow.CursorShown);
+    EXPECT_FALSE(MessageWindow.ArrowShown);
+  }
+  // The caller may hold back either mark.
+  EXPECT_TRUE(DrawMessageMarks(false, true));
+  EXPECT_FALSE(MessageWindow.CursorShown || MessageWindow.ArrowShown);
+  Scene.ChoiceMode = 0;
+  EXPECT_TRUE(DrawMessageMarks(true, false));
+  EXPECT_FALSE(MessageWindow.CursorShown || MessageWindow.ArrowShown);
+  // Still typing: no marks.
+  Messages.RevealCount = 0;
+  EXPECT_FALSE(DrawMessage(0));
+  EXPECT_FALSE(MessageWindow.CursorShown || MessageWindow.ArrowShown);
+}
+
+TEST_F(MessageWindowTest, PortraitCodesSelectASet) {
+  struct Case {
+    int32_t code;
+    bool drawn;
+    int32_t set, portrait;
+  };
+  for (const Case& c : std::vector<Case>{{0, true, 0, 0},
+                                         {19, true, 0, 19},
+                                         {20, true, 1, 0},
+                                         {99, true, 1, 79},
+                                         {125, true, 2, 5},
+                                         {31, false, 0, 0},
+                                         {131, false, 0, 0},
+                                         {231, false, 0, 0},
+                                         {105, false, 0, 0},
+                                         {-1, false, 0, 0}}) {
+    SCOPED_TRACE(c.code);
+    int32_t set = 0, portrait = 0;
+    EXPECT_EQ(PortraitOf(c.code, set, portrait), c.drawn);
+    if (c.drawn) {
+      EXPECT_EQ(set, c.set);
+      EXPECT_EQ(portrait, c.portrait);
+    }
+  }
+  // With no portrait sheets loaded, a valid code still draws nothing.
+  Sheets.Reset();
+  DrawPortrait(5);
+  EXPECT_EQ(MessageWindow.Portrait, -1);
+}
+
+}  // namespace
+}  // namespace vyr
