@@ -140,6 +140,7 @@ struct Observed {
   WorldStateRecord world;
   int32_t scenarioStep, requestStep;
   InstallerRecord installer;
+  std::array<int32_t, kScriptBankCount> scriptCounts;
   std::string file;
 
   static Observed Take() {
@@ -149,6 +150,7 @@ struct Observed {
             Progress.ScenarioStep,
             Progress.RequestStep,
             Installer,
+            ScriptBankCache.ScriptCounts,
             test::ReadFile(DataPath("Vyr.sp"))};
   }
   void ExpectSame(const Observed& o, const std::string& what) const {
@@ -161,7 +163,7 @@ struct Observed {
     EXPECT_EQ(scenarioStep, o.scenarioStep) << what;
     EXPECT_EQ(requestStep, o.requestStep) << what;
     EXPECT_EQ(installer.ScenarioKeep, o.installer.ScenarioKeep) << what;
-    EXPECT_EQ(installer.ScriptBankCounts, o.installer.ScriptBankCounts) << what;
+    EXPECT_EQ(scriptCounts, o.scriptCounts) << what;
     EXPECT_TRUE(file == o.file) << what;
   }
 };
@@ -177,7 +179,7 @@ class InstallersTest : public ::testing::Test {
     for (auto& place : World.PersonSlotStates) place.fill(4);
     Progress.ScenarioStep = 11;
     Progress.RequestStep = 12;
-    Installer.ScriptBankCounts.fill(5);
+    ScriptBankCache.ScriptCounts.fill(5);
     Progress.ChapterCounter = 1;
   }
   void TearDown() override { SetSaveWriteHook(nullptr); }
@@ -233,8 +235,8 @@ TEST_F(InstallersTest, ScenarioPatchesTheAreaAndKeepsThePlacePairs) {
   EXPECT_EQ(World.EventPointStates[70], (std::array<int32_t, 4>{3, 3, 3, 3}));
 
   EXPECT_EQ(Progress.ScenarioStep, 0);
-  EXPECT_EQ(Installer.ScriptBankCounts[kScenarioScriptBank], 0);
-  EXPECT_EQ(Installer.ScriptBankCounts[kRequestScriptBank], 5);
+  EXPECT_EQ(ScriptBankCache.ScriptCounts[kScenarioScriptBank], 0);
+  EXPECT_EQ(ScriptBankCache.ScriptCounts[kRequestScriptBank], 5);
   EXPECT_EQ(ReadWordBE(4 * 42), Store.ScratchpadHeader[42]);  // staged in the image
   EXPECT_EQ(Message(0, 0), "chapter two");
   EXPECT_EQ(Message(-100, 0), "chapter two scripts");
@@ -360,7 +362,7 @@ TEST_F(InstallersTest, RequestAppliesUsedRecordsOnly) {
   EXPECT_EQ(At(36 * 4 + 28, 4), Bytes(4, 1 + 36 * 4 + 28));
 
   EXPECT_EQ(Progress.RequestStep, 0);
-  EXPECT_EQ(Installer.ScriptBankCounts[kRequestScriptBank], 0);
+  EXPECT_EQ(ScriptBankCache.ScriptCounts[kRequestScriptBank], 0);
   EXPECT_EQ(Message(0, 1), "request one");
   EXPECT_EQ(Message(-300, 0), "request scripts");
 

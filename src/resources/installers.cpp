@@ -193,7 +193,7 @@ void InstallScenarioSteps(int32_t n) {
             RequireScenarioBytes(kScenarioMessages, blocksLength));
 
   Progress.ScenarioStep = 0;
-  Installer.ScriptBankCounts[kScenarioScriptBank] = 0;
+  ScriptBankCache.ScriptCounts[kScenarioScriptBank] = 0;
   StageHeader();
 }
 
@@ -244,7 +244,7 @@ void InstallRequestSteps(int32_t n) {
             RequireScenarioBytes(kRequestMessages, int64_t(messages.size())));
 
   Progress.RequestStep = 0;
-  Installer.ScriptBankCounts[kRequestScriptBank] = 0;
+  ScriptBankCache.ScriptCounts[kRequestScriptBank] = 0;
   StageHeader();
 }
 
@@ -276,7 +276,8 @@ InstallSnapshot::InstallSnapshot()
       world_(World),
       progress_(Progress),
       scene_(Scene),
-      installer_(Installer) {}
+      installer_(Installer),
+      scriptCounts_(ScriptBankCache.ScriptCounts) {}
 
 void InstallSnapshot::Restore() const {
   // The image keeps its size, so the copy reuses its storage and cannot fail.
@@ -288,6 +289,7 @@ void InstallSnapshot::Restore() const {
   Progress = progress_;
   Scene = scene_;
   Installer = installer_;
+  ScriptBankCache.ScriptCounts = scriptCounts_;
 }
 
 void InstallScenario(int32_t n) {
@@ -357,7 +359,7 @@ void ClearRequestState() {
     std::fill_n(pair.begin() + 4, 4, 0x1F);
   }
   Progress.RequestStep = 0;
-  Installer.ScriptBankCounts[kRequestScriptBank] = 0;
+  ScriptBankCache.ScriptCounts[kRequestScriptBank] = 0;
   StoreScenarioKeep();
 }
 

@@ -17,12 +17,12 @@
 
 #include "game/game_state.h"
 #include "game/scene_state.h"
+#include "game/scripts.h"
 #include "resources/scratchpad.h"
 
 namespace vyr {
 
 constexpr int32_t kScenarioKeepPlaces = 20;
-constexpr int32_t kCachedScriptBanks = 4;
 constexpr int32_t kScenarioScriptBank = 0;
 constexpr int32_t kRequestScriptBank = 1;
 
@@ -31,9 +31,6 @@ struct InstallerRecord {
   // Pair k: bytes 12..15 then bytes 28..31 of place record k, raw. A scenario install keeps
   // them; a request's place records set them.
   std::array<std::array<uint8_t, 8>, kScenarioKeepPlaces> ScenarioKeep{};
-  // The script machine's cached script count per bank (0: not read yet). Installing new
-  // scripts into a bank clears its count so the next script start rereads it.
-  std::array<int32_t, kCachedScriptBanks> ScriptBankCounts{};
 };
 extern InstallerRecord Installer;
 void ResetInstallerState();
@@ -83,6 +80,7 @@ class InstallSnapshot {
   ProgressRecord progress_;
   SceneControl scene_;
   InstallerRecord installer_;
+  std::array<int32_t, kScriptBankCount> scriptCounts_;
 };
 
 // Runs `install` (one or more installers) and, if TaskStatus is then 0, `save`, which must
