@@ -13,6 +13,11 @@
 #include "host/title.h"
 #include "resources/messages.h"
 #include "runtime/input.h"
+#include "runtime/key_wait.h"
+#include "runtime/paths.h"
+#include "runtime/process.h"
+#include "runtime/text.h"
+#include "runtime/graphics.h"
 #include "runtime/keys.h"
 #include "test_support.h"
 
@@ -119,6 +124,63 @@ TEST_F(TitleFrames, EndingOffersTheNextChapterExceptAfterTheLast) {
       EXPECT_EQ(Scene.ChoiceMode, 0);
     }
   }
+}
+
+struct EndedProcess {
+  int status;
+};
+
+// Red text pixels (the missing-file lines) in rows y0..y1 - 1 of the screen.
+int RedPixels(AppContext& app, int y0, int y1) {
+  int32_t w = 0, h = 0;
+  const std::vector<uint8_t> rgba = test::ScreenPixels(app, w, h);
+  int red = 0;
+  for (int y = y0; y < y1 && y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = &rgba[size_t(4 * (y * w + x))];
+      if (p[0] > 150 && p[1] < 60 && p[2] < 60) ++red;
+    }
+  }
+  return red;
+}
+
+TEST(FileCheck, NamesWhatIsMissingAndReturnsOnceBothAreThere) {
+  AppContext& app = test::OffscreenApp(1);
+  SetAssetsDir(std::filesystem::path(VYR_SOURCE_DIR) / "assets");
+  OpenSharedFont(1);
+  ASSERT_NE(SharedFont.font(), nullptr) << "run scripts/setup.sh to install the font";
+  GraphicsState state = *ScreenGraphics.state();
+  state.font = &SharedFont;
+  ScreenGraphics.Init(state);
+  const auto dir = test::TempDir();
+  SetDataDir(dir);
+  test::WriteFile(dir / "Vyr.sp", "save");
+  SetKeyWaitSource(KeyWaitSource::Script);
+  SetEndProcessHandler([](int status) { throw EndedProcess{status}; });
+  std::vector<ScriptedKey> keys;
+  ASSERT_EQ(ParseInputScript("0 press A\n", keys), "");
+
+  // One key: the archive is still missing, so the screen is drawn again and waits for the
+  // next key, which a script without keys cannot give.
+  SetInputScript(keys);
+  int status = -1;
+  try {
+    RunFileCheck(app);
+  } catch (const EndedProcess& e) {
+    status = e.status;
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_GT(RedPixels(app, 20, 31), 0);  // "Add Vyr.jar ..." on the second line
+  EXPECT_EQ(RedPixels(app, 35, 46), 0);  // no line for the save, which is there
+
+  test::WriteFile(dir / "Vyr.jar", "archive");
+  SetInputScript(keys);
+  EXPECT_NO_THROW(RunFileCheck(app));
+  EXPECT_EQ(RedPixels(app, 20, 46), 0);
+
+  SetEndProcessHandler(nullptr);
+  SetKeyWaitSource(KeyWaitSource::Keyboard);
+  SetInputScript({});
 }
 
 struct GameRun {

@@ -85,7 +85,6 @@ bool InstallNextChapter() {
   Store.ScratchpadHeader[kInstallingWord] = 1;
   FlushHeader();
   const int32_t chapter = Progress.ChapterCounter + 1;
-  const int32_t place = Player.CurrentPlace, returnMode = Scene.ReturnMode;
   const bool done = InstallAndSave([chapter] { InstallScenario(chapter); },
                                    [] {
                                      Progress.ChapterCounter += 1;
@@ -97,9 +96,7 @@ bool InstallNextChapter() {
                                      return SaveGame(false);
                                    });
   if (!done) {
-    // The install put the progress record back; the scene values are ours to restore.
-    Player.CurrentPlace = place;
-    Scene.ReturnMode = returnMode;
+    // The install put the game state back as it was, header word 39 included.
     LogWarn("Chapter {} could not be installed", chapter);
     return false;
   }
