@@ -62,6 +62,20 @@ void Fetch(int32_t number, int32_t source) {
   FetchMessage(number, std::nullopt, uint32_t(source));
 }
 
+// The message of step `step`, fetched when the step is entered.
+void Show(int32_t step, int32_t number, int32_t source,
+          const std::optional<std::string>& argument = std::nullopt) {
+  if (Title.FetchedStep == step) return;
+  Title.FetchedStep = step;
+  FetchMessage(number, argument, uint32_t(source));
+}
+
+// A fetch made by an action for the step it leads to.
+void FetchFor(int32_t step, int32_t number, int32_t source) {
+  Fetch(number, source);
+  Title.FetchedStep = step;
+}
+
 bool UpdateOffered() {
   return Progress.ChapterCounter < kLastChapter &&
          (Progress.ChapterMarker == 1 || Progress.ChapterMarker == 2);
@@ -129,11 +143,11 @@ bool RunDialogueStep() {
   bool answered = false;
   switch (Title.TitleStep) {
     case 0:
-      Fetch(41, kSystemSource);
+      Show(0, 41, kSystemSource);
       AnswerChoice(1, 8, answered);
       break;
     case 1:
-      Fetch(96, kSystemSource);
+      Show(1, 96, kSystemSource);
       Title.TitleStep = 2;
       break;
     case 2:
@@ -145,9 +159,9 @@ bool RunDialogueStep() {
       Progress.MusicNumber = 0;
       break;
     case 3:
-      Fetch(46, kSystemSource);
+      Show(3, 46, kSystemSource);
       if (TakeA()) {
-        Fetch(0, kUpdateSource);
+        FetchFor(4, 0, kUpdateSource);
         Scene.ChoiceMode = 1;
         Title.TitleStep = 4;
       }
@@ -158,66 +172,66 @@ bool RunDialogueStep() {
       AnswerChoice(5, 13, answered);
       break;
     case 5:
-      Fetch(3, kUpdateSource);
+      Show(5, 3, kUpdateSource);
       Title.TitleStep = 6;
       break;
     case 6:
       Title.TitleStep = InstallNextChapter() ? 7 : 15;
       break;
     case 7:
-      Fetch(2, kUpdateSource);
+      Show(7, 2, kUpdateSource);
       if (TakeA()) {
         Title.TitleCursor = 0;
         Scene.DialogueState = 0;
       }
       break;
     case 8:
-      Fetch(42, kSystemSource);
+      Show(8, 42, kSystemSource);
       StepOnA(9);
       break;
     case 9:
-      Fetch(43, kSystemSource);
+      Show(9, 43, kSystemSource);
       EndDialogueOnA();
       break;
     case 10:
-      FetchMessage(44, Title.SharedText, kSystemSource);
+      Show(10, 44, kSystemSource, Title.SharedText);
       StepOnA(11);
       break;
     case 11:
-      Fetch(45, kSystemSource);
+      Show(11, 45, kSystemSource);
       EndDialogueOnA();
       break;
     case 12:
-      Fetch(70, kSystemSource);
+      Show(12, 70, kSystemSource);
       EndDialogueOnA();
       break;
     case 13:
-      Fetch(1, kUpdateSource);
+      Show(13, 1, kUpdateSource);
       EndDialogueOnA();
       break;
     case 14:
-      Fetch(99, kSystemSource);
+      Show(14, 99, kSystemSource);
       StepOnA(8);
       break;
     case 15:
-      Fetch(88, kSystemSource);
+      Show(15, 88, kSystemSource);
       if (TakeA()) {
-        Fetch(18, kUpdateSource);
+        FetchFor(16, 18, kUpdateSource);
         Scene.ChoiceMode = 1;
         Title.TitleStep = 16;
       }
       break;
     case 16:
-      Fetch(18, kUpdateSource);
+      Show(16, 18, kUpdateSource);
       if (Progress.ChapterCounter >= kLastChapter && Scene.ChoiceMode == 1) Scene.ChoiceMode = 2;
       AnswerChoice(5, 17, answered);
       break;
     case 17:
-      Fetch(98, kSystemSource);
+      Show(17, 98, kSystemSource);
       if (TakeA()) EndProcess(1);
       break;
     case 18:
-      Fetch(161, kSystemSource);
+      Show(18, 161, kSystemSource);
       if (TakeA()) EndProcess(1);
       break;
     default:
@@ -236,7 +250,7 @@ void OpenUpdateQuestion() {
   Scene.ChoiceMode = 1;
   Title.TitleCursor = 0;
   Title.TitleStep = 4;
-  Fetch(0, kUpdateSource);
+  FetchFor(4, 0, kUpdateSource);
 }
 
 void RunEndingDialogue() {
@@ -244,7 +258,7 @@ void RunEndingDialogue() {
   Fill(kWhite, 2, 162, 236, 76);
   switch (Title.TitleCursor) {
     case 0:
-      Fetch(50, kSystemSource);
+      Show(100, 50, kSystemSource);
       if (TakeA()) Title.TitleCursor = 1;
       break;
     case 1:
@@ -255,7 +269,7 @@ void RunEndingDialogue() {
       Title.TitleCursor = 2;
       break;
     default:
-      Fetch(51, kSystemSource);
+      Show(102, 51, kSystemSource);
       if (TakeA()) {
         HubShared.HubSubState = 0;
         if (Progress.ChapterCounter >= kLastChapter) {
@@ -264,6 +278,7 @@ void RunEndingDialogue() {
           Scene.ChoiceMode = 0;
           Title.TitleCursor = 0;
           Title.TitleStep = 13;
+          Title.FetchedStep = -1;
         } else {
           OpenUpdateQuestion();
         }
@@ -377,6 +392,7 @@ void RunTitleFrame(AppContext&) {
   Fill(kBlack | red, 64, 53, 95, 75);
   DrawTitlePictures();
   if (Scene.DialogueState == 0) {
+    Title.FetchedStep = -1;
     RunMenu();
   } else {
     Fill(kBlack, 0, 160, 240, 80);

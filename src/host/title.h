@@ -20,6 +20,9 @@ struct TitleRecord {
   int32_t OptionsOpen = 0;  // the in-game options run in place of the title
   uint8_t HintFrames = kHintFrameCount;
   std::string SharedText;  // the text argument of dialogue step 10, filled by other scenes
+  // The dialogue (or ending) step whose message was fetched, -1 none: a fetch restarts the
+  // message's reveal, so each step fetches once, when it is entered.
+  int32_t FetchedStep = -1;
 };
 extern TitleRecord Title;
 void ResetTitle();
