@@ -140,6 +140,23 @@ TEST(SettingsOverlay, RebindingRefusesKeysOfTheFirstTenBindings) {
   EXPECT_EQ(run.state["KeyEvent"], KeypadCode(2));
 }
 
+TEST(SettingsOverlay, GamepadRebinding) {
+  const auto dir = test::TempDir();
+  // KP5 waits for a button: A's button is refused, Y is taken; UP's button is cleared with
+  // Delete. Back in the game Y reports KP5, and the D-pad no longer reports UP.
+  const auto run = RunOverlay(dir,
+                              "1 press F1\n2 rebind-pad KP5\n9 pad a\n10 pad y\n11 rebind-pad UP\n"
+                              "18 press Delete\n19 press F1\n21 pad y\n23 pad dpup\n",
+                              24);
+  const auto& pad = run.state["PcSettings"]["GamepadBindings"];
+  EXPECT_EQ(pad[15], SDL_CONTROLLER_BUTTON_Y);
+  EXPECT_EQ(pad[4], SDL_CONTROLLER_BUTTON_A);
+  EXPECT_EQ(pad[0], kNoGamepadButton);
+  EXPECT_NE(run.config.find("\r\n[gamepad]\r\nUP=none\r\n"), std::string::npos) << run.config;
+  EXPECT_NE(run.config.find("\r\nKP5=y\r\n"), std::string::npos);
+  EXPECT_EQ(run.state["KeyEvent"], KeypadCode(5));
+}
+
 TEST(SettingsOverlay, RebindRule) {
   auto keys = PcSettingsRecord::DefaultKeyBindings();
   const struct {
@@ -208,8 +225,13 @@ TEST(SettingsOverlay, CapturedFrameShowsTheWindowOverTheDimmedPicture) {
 
 TEST(SettingsOverlay, InputScriptLinesForTheOverlay) {
   std::vector<ScriptedKey> keys;
-  ASSERT_EQ(ParseInputScript("3 click 10 20\n4 type 12\n5 rebind KP3\n", keys), "");
-  ASSERT_EQ(keys.size(), 3u);
+  ASSERT_EQ(ParseInputScript(
+                "3 click 10 20\n4 type 12\n5 rebind KP3\n6 pad start\n7 rebind-pad R\n", keys),
+            "");
+  ASSERT_EQ(keys.size(), 5u);
+  EXPECT_EQ(keys[3].button, SDL_CONTROLLER_BUTTON_START);
+  EXPECT_EQ(keys[4].kind, ScriptedKey::Kind::RebindPad);
+  EXPECT_EQ(keys[4].bindingIndex, 9);
   EXPECT_EQ(keys[0].kind, ScriptedKey::Kind::Click);
   EXPECT_EQ(keys[0].x, 10);
   EXPECT_EQ(keys[0].y, 20);
@@ -218,7 +240,8 @@ TEST(SettingsOverlay, InputScriptLinesForTheOverlay) {
   const char* bad[] = {"1 click 10",        "1 click 10 -2",
                        "1 click a b",       "1 rebind F1",
                        "1 rebind UP extra", "1 type",
-                       "1 type a b",        "1 type 0123456789012345678901234567890123"};
+                       "1 type a b",        "1 type 0123456789012345678901234567890123",
+                       "1 pad UP",          "1 rebind-pad dpup"};
   for (const char* line : bad) {
     std::vector<ScriptedKey> out;
     EXPECT_NE(ParseInputScript(std::string(line) + "\n", out).find("line 1"), std::string::npos)

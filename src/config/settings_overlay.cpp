@@ -39,7 +39,8 @@ int64_t lastFrameNs = 0;
 // one frame and up in the next, as a real click does.
 struct SyntheticClick {
   int32_t slot = -1;  // the binding whose button is wanted
-  int stage = 0;      // 0: find the button, 1: press, 2: release
+  bool gamepad = false;
+  int stage = 0;  // 0: find the button, 1: press, 2: release
   ImVec2 at;
 };
 SyntheticClick syntheticClick;
@@ -73,8 +74,9 @@ void ApplyScriptedPointer() {
 
 // After a binding button is drawn: when a scripted rebind wants it, scroll it into view and
 // then click its centre.
-void TrackSyntheticClick(int slot) {
-  if (syntheticClick.slot != slot || syntheticClick.stage != 0) return;
+void TrackSyntheticClick(int slot, bool gamepad) {
+  if (syntheticClick.slot != slot || syntheticClick.gamepad != gamepad) return;
+  if (syntheticClick.stage != 0) return;
   ImRect button(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
   // A window is hidden for a frame when it first appears; it can only be clicked once shown.
@@ -112,7 +114,7 @@ void BindingsTable(const char* id, int firstRow, bool gamepad) {
     if (ImGui::Button(label.c_str(), ImVec2(128, 16)) && !o.RebindSlot.waiting) {
       o.RebindSlot = {i, true, gamepad};
     }
-    if (!gamepad) TrackSyntheticClick(i);
+    TrackSyntheticClick(i, gamepad);
   }
   ImGui::EndTable();
 }
@@ -135,10 +137,11 @@ void DrawSettingsWindow() {
       bool fullscreen = e.Fullscreen != 0;
       if (ImGui::Checkbox("Full  Screen", &fullscreen)) e.Fullscreen = fullscreen ? 1 : 0;
     }
-    if (syntheticClick.slot >= 0) ImGui::SetNextItemOpen(true);
+    if (syntheticClick.slot >= 0 && !syntheticClick.gamepad) ImGui::SetNextItemOpen(true);
     if (ImGui::CollapsingHeader("Controls", ImGuiTreeNodeFlags_DefaultOpen)) {
       BindingsTable("Controls Table", 0, false);
     }
+    if (syntheticClick.slot >= 0 && syntheticClick.gamepad) ImGui::SetNextItemOpen(true);
     if (ImGui::CollapsingHeader("Gamepad")) {
       ImGui::TextWrapped("Click a button, then press a controller button (Delete: none).");
       BindingsTable("Gamepad Table", 0, true);
@@ -269,7 +272,9 @@ void RunSettingsOverlay(AppContext& app) {
   while (o.Open) {
     const int32_t turn = Frame.LoopTurn++;
     BeginInputTurn(turn);
-    if (const int32_t slot = TakeScriptedRebind(); slot >= 0) syntheticClick = {slot, 0, {}};
+    if (const ScriptedRebind rebind = TakeScriptedRebind(); rebind.index >= 0) {
+      syntheticClick = {rebind.index, rebind.gamepad, 0, {}};
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       ImGui_ImplSDL2_ProcessEvent(&event);

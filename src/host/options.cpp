@@ -44,7 +44,9 @@ Plays the game from Vyr.jar and Vyr.sp in the data directory.
                          'TURN hold KEY COUNT', and for the settings overlay
                          'TURN click X Y' (pointer to window pixel X, Y at TURN, button
                          down at TURN+1, up at TURN+2), 'TURN type TEXT' and
-                         'TURN rebind KEY' (clicks the binding button of handset key KEY)
+                         'TURN rebind KEY' (clicks the binding button of handset key KEY);
+                         'TURN pad BUTTON' presses a button of a virtual game controller
+                         and 'TURN rebind-pad KEY' clicks KEY's gamepad binding button
   --capture DIR          write the screen after each turn as DIR/frame-NNNNNN.png (the
                          whole window, overlay included, for the overlay's turns)
   --capture-frames LIST  comma-separated turn numbers to capture (default: all)

@@ -33,9 +33,33 @@ struct Script {
   std::vector<Held> held;
   ScriptedPointerState pointer;
   int32_t pointerPressTurn = -1;  // the button goes down then and up a turn later
-  int32_t rebind = -1;
+  ScriptedRebind rebind;
+  // The virtual game controller of "pad" lines, and its buttons held until a turn.
+  SDL_Joystick* pad = nullptr;
+  int padDevice = -1;
+  std::vector<std::pair<int8_t, int32_t>> padHeld;
 };
 Script script;
+
+// Scripted controller buttons come from a virtual controller, connected at the first turn so
+// that the event pump opens it like a real one.
+void ConnectScriptedPad() {
+  if (script.pad || !SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+  const bool wanted = std::any_of(script.keys.begin(), script.keys.end(), [](const ScriptedKey& k) {
+    return k.kind == ScriptedKey::Kind::Pad;
+  });
+  if (!wanted) return;
+  // A headless window never has the focus, and SDL drops controller input without it.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "scripted controller";
+  script.padDevice = SDL_JoystickAttachVirtualEx(&desc);
+  if (script.padDevice >= 0) script.pad = SDL_JoystickOpen(script.padDevice);
+}
 
 uint16_t ResolveScancode(const ScriptedKey& key) {
   if (key.bindingIndex >= 0) return PcSettings.KeyBindings[key.bindingIndex];
@@ -76,7 +100,14 @@ void ApplyScriptedAction(const ScriptedKey& action, int32_t turn) {
       PushTextEvent(action.text);
       break;
     case ScriptedKey::Kind::Rebind:
-      script.rebind = action.bindingIndex;
+    case ScriptedKey::Kind::RebindPad:
+      script.rebind = {action.bindingIndex, action.kind == ScriptedKey::Kind::RebindPad};
+      break;
+    case ScriptedKey::Kind::Pad:
+      if (script.pad) {
+        SDL_JoystickSetVirtualButton(script.pad, action.button, 1);
+        script.padHeld.push_back({action.button, turn + 1});
+      }
       break;
     case ScriptedKey::Kind::Key:
       break;
@@ -167,8 +198,14 @@ std::string ParseInputScript(const std::string& text, std::vector<ScriptedKey>& 
       namesKey = false;
       key.text = firstWord;
       ok = ok && key.text.size() < sizeof(SDL_TextInputEvent::text) && !(words >> extra);
-    } else if (verb == "rebind") {
-      key.kind = ScriptedKey::Kind::Rebind;
+    } else if (verb == "pad") {
+      key.kind = ScriptedKey::Kind::Pad;
+      namesKey = false;
+      const auto button = SDL_GameControllerGetButtonFromString(firstWord.c_str());
+      ok = ok && button != SDL_CONTROLLER_BUTTON_INVALID && !(words >> extra);
+      key.button = static_cast<int8_t>(button);
+    } else if (verb == "rebind" || verb == "rebind-pad") {
+      key.kind = verb == "rebind" ? ScriptedKey::Kind::Rebind : ScriptedKey::Kind::RebindPad;
       namesKey = false;
       const auto index = HandsetKeyIndex(firstWord);
       ok = ok && index && !(words >> extra);
@@ -188,7 +225,8 @@ std::string ParseInputScript(const std::string& text, std::vector<ScriptedKey>& 
     if (!ok) {
       return "input script line " + std::to_string(number) + " is malformed: " + line +
              " (expected 'TURN press KEY', 'TURN hold KEY COUNT', 'TURN click X Y', "
-             "'TURN type TEXT' or 'TURN rebind KEY')";
+             "'TURN type TEXT', 'TURN rebind KEY', 'TURN pad BUTTON' or "
+             "'TURN rebind-pad KEY')";
     }
     out.push_back(key);
   }
@@ -214,6 +252,15 @@ void BeginInputTurn(int32_t turn) {
                             [&](const Script::Held& h) { return h.releaseTurn > turn; });
   for (auto it = released; it != script.held.end(); ++it) PushKeyEvent(it->scancode, false);
   script.held.erase(released, script.held.end());
+  ConnectScriptedPad();
+  for (auto it = script.padHeld.begin(); it != script.padHeld.end();) {
+    if (it->second > turn) {
+      ++it;
+      continue;
+    }
+    SDL_JoystickSetVirtualButton(script.pad, it->first, 0);
+    it = script.padHeld.erase(it);
+  }
   if (script.pointer.down) script.pointer.down = false;
   if (script.pointerPressTurn >= 0 && turn >= script.pointerPressTurn) {
     script.pointer.down = true;
@@ -245,8 +292,8 @@ const ScriptedPointerState& ScriptedPointer() {
   return script.pointer;
 }
 
-int32_t TakeScriptedRebind() {
-  return std::exchange(script.rebind, -1);
+ScriptedRebind TakeScriptedRebind() {
+  return std::exchange(script.rebind, ScriptedRebind{});
 }
 
 }  // namespace vyr

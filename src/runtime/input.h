@@ -31,7 +31,7 @@ void SetOverlayRunner(OverlayRunner runner);
 // the same event queue as real keys, plus the pointer and typed text that the settings
 // overlay needs.
 struct ScriptedKey {
-  enum class Kind { Key, Click, Text, Rebind };
+  enum class Kind { Key, Click, Text, Rebind, Pad, RebindPad };
   Kind kind = Kind::Key;
   int32_t turn = 0;           // turn of the key-down
   int32_t count = 1;          // turns the key stays down
@@ -40,6 +40,7 @@ struct ScriptedKey {
   std::string name;           // as written in the script, for messages
   int32_t x = 0, y = 0;       // Click: window pixel
   std::string text;           // Text: the characters typed
+  int8_t button = -1;         // Pad: the controller button
 };
 
 // Parses an input script; blank lines and lines starting with '#' are skipped. Lines:
@@ -49,6 +50,9 @@ struct ScriptedKey {
 //                           TURN, the button goes down at TURN + 1 and up at TURN + 2
 //   TURN type TEXT          text typed into the focused text field (one word, < 32 bytes)
 //   TURN rebind KEY         clicks the settings overlay's binding button of handset key KEY
+//   TURN pad BUTTON         presses a button ("a", "dpup", "start") of a virtual game
+//                           controller for one turn (connected at turn 0, usable from 1)
+//   TURN rebind-pad KEY     clicks the overlay's gamepad binding button of handset key KEY
 // KEY is a handset key name or an SDL key name ("F1", "Escape"). Returns a message naming the
 // first malformed line, or "" on success.
 std::string ParseInputScript(const std::string& text, std::vector<ScriptedKey>& out);
@@ -61,8 +65,13 @@ struct ScriptedPointerState {
   bool down = false;
 };
 const ScriptedPointerState& ScriptedPointer();
-// The binding index that a "rebind" line asked for, or -1; cleared by taking it.
-int32_t TakeScriptedRebind();
+// The binding that a "rebind" or "rebind-pad" line asked for (index -1: none); cleared by
+// taking it.
+struct ScriptedRebind {
+  int32_t index = -1;
+  bool gamepad = false;
+};
+ScriptedRebind TakeScriptedRebind();
 
 void SetInputScript(std::vector<ScriptedKey> keys);
 bool HasInputScript();
