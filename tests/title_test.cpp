@@ -10,6 +10,7 @@
 #include "game/game_state.h"
 #include "game/scene_flow.h"
 #include "game/scene_state.h"
+#include "game/scripts.h"
 #include "host/title.h"
 #include "resources/messages.h"
 #include "runtime/input.h"
@@ -97,6 +98,17 @@ TEST_F(TitleFrames, UpdateLineOpensTheQuestionOnlyWhenOffered) {
   EXPECT_EQ(Scene.ChoiceMode, 1);
   EXPECT_EQ(Title.TitleStep, 4);
   EXPECT_EQ(Title.TitleCursor, 0);
+  // The question's text keeps typing from frame to frame (no data is loaded here, so the
+  // text is put in place of the fetched one).
+  ConnectScriptHooks();
+  const std::string question = "Install the next chapter?";
+  Messages.MessageLines[0].assign(question.begin(), question.end());
+  Press(0);
+  const int32_t revealed = Messages.RevealCount;
+  Press(0);
+  EXPECT_GT(revealed, 0);
+  EXPECT_GT(Messages.RevealCount, revealed);
+  ResetSceneHooks();
   // RIGHT selects the second answer: A then declines.
   Press(KEY_RIGHT);
   EXPECT_EQ(Scene.ChoiceMode, 2);
