@@ -53,6 +53,10 @@ int32_t SceneMusic(int32_t mode) {
   return 3;
 }
 
+void AddSceneFlowNewGameSteps() {
+  AddNewGameStep([] { LoadPlaceData(); });
+}
+
 void ContinueGame() {
   StopAllSound();
   LoadGame();

@@ -47,6 +47,9 @@ void DrawMessageWindow(bool choiceCursor, bool pageArrow);
 // Music number of the scene `mode`: the area's music in the field, otherwise track 3.
 int32_t SceneMusic(int32_t mode);
 
+// A new game ends by reloading the installed scenario's place data (start-up adds the step).
+void AddSceneFlowNewGameSteps();
+
 // "START GAME": the saved game resumes in its ReturnMode; a chapter whose opening is still to
 // run starts script 1 of bank 0 instead of the music.
 void ContinueGame();

@@ -14,6 +14,7 @@
 #include "config/settings_overlay.h"
 #include "game/scene_state.h"
 #include "game/boot.h"
+#include "game/scene_flow.h"
 #include "game/scenes.h"
 #include "game/scripts.h"
 #include "host/capture.h"
@@ -252,6 +253,7 @@ void RunGame(const CommandLine& options) {
 
   // Step 22: the title first; the scenes are connected as they are built.
   ConnectScriptHooks();
+  AddSceneFlowNewGameSteps();
   ConnectScene(kModeTitle, RunTitleFrame);
   Scene.GameMode = kModeTitle;
   Input.KeyEvent = 0;
