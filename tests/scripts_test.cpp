@@ -430,5 +430,41 @@ TEST_F(Scripts, ChipNameAndCodeShowsTheLetter) {
   EXPECT_EQ(ChipNameAndCode(600), "");
 }
 
+// The demo's opening, assembled by the builder from content/demo, read from the zipped scenario
+// block and answered both ways.
+TEST(DemoOpening, RunsThroughBothAnswers) {
+  const std::string demo = std::string(VYR_SOURCE_DIR) + "/content/demo/";
+  json manifest = {
+      {"jar", {{{"path", "data/new/unused.dat"}, {"text", "-"}}}},
+      {"scenario",
+       {{"scenario_scripts", {{"scripts", demo + "scripts/opening.txt"}}},
+        {"scenario_messages",
+         {{{"load", {{"file", demo + "text/opening-messages.json"}, {"as", "messages"}}}}}}}}};
+  ASSERT_EQ(test::LoadPackedContent(manifest, test::TempDir()), "");
+  for (uint32_t answer : {0u, uint32_t(KEY_RIGHT)}) {
+    SCOPED_TRACE(answer);
+    ResetScripts();
+    ResetGameState();
+    ResetSceneControl();
+    ResetMessages();
+    StartScript(1, 0);
+    std::vector<std::string> seen;
+    int frames = 0;
+    for (; frames < 200 && RunScriptFrame() != kScriptEnded; ++frames) {
+      Input.KeyEvent = 0;
+      if (ScriptMachine.RunningFlag != kScriptPaused || ScriptMachine.LastKind != 0) continue;
+      if (seen.empty() || seen.back() != MessageLinesUtf8()[0])
+        seen.push_back(MessageLinesUtf8()[0]);
+      Input.KeyEvent = Scene.ChoiceMode == 1 && answer != 0 ? answer : KEY_A;
+    }
+    EXPECT_LT(frames, 200);
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "A quiet night in the net.");
+    EXPECT_EQ(seen[2], "Shall we go now?");
+    EXPECT_EQ(seen.back(), answer == 0 ? "Great! Let's go!" : "Maybe later, then.");
+    EXPECT_EQ(Progress.ScenarioStep, answer == 0 ? 1 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace vyr
