@@ -287,6 +287,8 @@ TEST_F(Scripts, ConditionalJumpConditions) {
   EXPECT_FALSE(ScriptCondition(11, 5));
   EXPECT_FALSE(ScriptCondition(6, 112));
   EXPECT_FALSE(ScriptCondition(8, 1023));
+  EXPECT_FALSE(ScriptCondition(8, -1));
+  EXPECT_FALSE(ScriptCondition(6, -5));
   // Unknown conditions never jump, whatever the state.
   for (int32_t d : {15, 20, 31}) {
     Player.Varnos = 1 << 30;
@@ -375,6 +377,31 @@ TEST_F(Scripts, OutOfRangeOperandsDoNothing) {
   EXPECT_EQ(ScriptRequests.ShopNumber, -1);
   EXPECT_EQ(Scene.SceneRequest, 0);      // the shop command with shop 9
   EXPECT_EQ(Progress.ScenarioStep, 77);  // the commands between them still ran
+}
+
+TEST_F(Scripts, ScreenEffectsHoldTheScriptAndSettle) {
+  struct Case {
+    const char* what;
+    uint32_t word;
+    int frames;  // until the end command after the effect has run
+    int32_t settledState;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"stripes release the pause after 10 frames", Word(1, 6, 20), 11, 4},
+           {"the wipe opens as its counter falls", Word(1, 7, 5), 6, 0},
+           {"the fade screen counts down to the overlay", Word(1, 14, 3, 1, 3), 4, 4},
+           {"a flash does not pause", Word(1, 3, 9), 1, 3},
+       }) {
+    SCOPED_TRACE(c.what);
+    Store.DataSegments[15] = Bytes({1, 2, c.word, Word(3, 0, 5)});
+    StartScript(1, 3);
+    int frames = 1;
+    while (RunScriptFrame() != kScriptEnded && frames < 100) ++frames;
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(ScriptMachine.EffectState, c.settledState);
+    EXPECT_EQ(Scene.SceneRequest, 5);
+  }
+  EXPECT_EQ(MessageLinesUtf8()[0], "Hello there.");  // the fade's message
 }
 
 TEST_F(Scripts, ASelfJumpIsStoppedInItsFrame) {

@@ -403,7 +403,8 @@ void DisplayCommand(const ScriptCommand& c) {
       return Pause();
     default:
       ScriptMachine.EffectState = c.A;
-      ScriptMachine.EffectCounter = c.B;
+      // The stripes and the white box grow from nothing; B is only their wait.
+      ScriptMachine.EffectCounter = c.A == 6 || c.A == 8 ? 0 : c.B;
       if (c.A >= 6 && c.A <= 8) Pause();
       return;
   }
@@ -598,12 +599,12 @@ bool ScriptCondition(int32_t d, int32_t c) {
     case 5:
       return Player.Skorlets >= c;
     case 6:
-      return c % 100 < kProgressCounterCount &&
+      return c >= 0 && c % 100 < kProgressCounterCount &&
              Progress.ProgressCounters[size_t(c % 100)] >= c / 100;
     case 7:
       return Progress.RequestCompleted != 0;
     case 8:
-      return c < kChipEntryCount && (Chips.ChipEntryTable[size_t(c)] >> 16 & 0xFF) > 0;
+      return c >= 0 && c < kChipEntryCount && (Chips.ChipEntryTable[size_t(c)] >> 16 & 0xFF) > 0;
     case 9:
       return Progress.ScenarioStep >= c;
     case 10:
