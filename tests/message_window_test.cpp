@@ -1,10 +1,16 @@
 // The message window's reveal, marks and portrait codes, on hand-made message lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/message_window.h"
 #include "game/scene_state.h"
 #include "resources/messages.h"
+#include "runtime/graphics.h"
+#include "runtime/paths.h"
 #include "runtime/sprites.h"
+#include "runtime/text.h"
+#include "test_support.h"
 
 namespace vyr {
 namespace {
@@ -22,6 +28,49 @@ class MessageWindowTest : public ::testing::Test {
   }
   static std::vector<uint8_t> Ascii(size_t n) { return std::vector<uint8_t>(n, 'x'); }
 };
+
+// Rows holding dark ink inside the window's white box, for text drawn at scale 1.
+std::vector<int> InkRows(AppContext& app) {
+  int32_t w = 0, h = 0;
+  std::vector<uint8_t> px = test::ScreenPixels(app, w, h);
+  std::vector<int> rows;
+  for (int y = 162; y < 238; ++y)
+    for (int x = 50; x < 236; ++x) {
+      const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      if (p[0] < 128 && p[1] < 128 && p[2] < 128) {
+        rows.push_back(y);
+        break;
+      }
+    }
+  return rows;
+}
+
+TEST_F(MessageWindowTest, LinesSitInTheirRowsOfTheWindow) {
+  AppContext& app = test::OffscreenApp(1);
+  SetAssetsDir(std::filesystem::path(VYR_SOURCE_DIR) / "assets");
+  OpenSharedFont(1);
+  ASSERT_NE(SharedFont.font(), nullptr);
+  GraphicsState state = *ScreenGraphics.state();
+  state.font = &SharedFont;
+  ScreenGraphics.Init(state);
+  for (int line = 0; line < 3; ++line) {
+    SCOPED_TRACE(line);
+    std::array<std::vector<uint8_t>, 3> lines;
+    lines[size_t(line)] = {'H', 'g', 'l', 'W'};
+    SetLines(lines[0], lines[1], lines[2]);
+    DrawMessageFrame();
+    DrawMessage(1);
+    std::vector<int> rows = InkRows(app);
+    ASSERT_FALSE(rows.empty());
+    // Each line is placed by its bottom at 191 + 15 * line and stays inside its own band.
+    EXPECT_GE(rows.front(), 176 + 15 * line);
+    EXPECT_LE(rows.back(), 191 + 15 * line);
+    // Nothing revealed: the window stays empty.
+    DrawMessageFrame();
+    DrawMessage(0);
+    EXPECT_TRUE(InkRows(app).empty());
+  }
+}
 
 TEST_F(MessageWindowTest, RevealNeverSplitsATwoByteCharacter) {
   // "AB" + hiragana A + "C", then two hiragana (0x82 lead bytes), then an empty line.
