@@ -8,6 +8,7 @@
 #include "game/message_window.h"
 #include "game/scene_state.h"
 #include "game/scripts.h"
+#include "boot_content.h"
 #include "packed_content.h"
 #include "resources/messages.h"
 #include "resources/scratchpad.h"
@@ -491,6 +492,24 @@ TEST(DemoOpening, RunsThroughBothAnswers) {
     EXPECT_EQ(seen.back(), answer == 0 ? "Great! Let's go!" : "Maybe later, then.");
     EXPECT_EQ(Progress.ScenarioStep, answer == 0 ? 1 : 0);
   }
+}
+
+// "START GAME" with the opening still to run starts script 1 of the scenario bank through the
+// scene flow's hook; the demo's bank holds it.
+TEST(DemoOpening, StartGameStartsIt) {
+  const auto dir = test::TempDir();
+  std::string error;
+  const auto data = test::BuildDemoData(
+      dir, [](json& m) { test::PutSave(m, 1, -1, 5); }, error);
+  ASSERT_FALSE(data.empty()) << error;
+  test::WriteFile(data / "input.txt", "1 press A\n");
+  const auto run = test::RunGame({"--headless", "--data-dir", data.string(), "--frames", "4",
+                                  "--input", (data / "input.txt").string(), "--dump-state",
+                                  (data / "state.json").string()});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const json state = json::parse(test::ReadFile(data / "state.json"));
+  EXPECT_EQ(state["Script"],
+            (json{{"number", 1}, {"bank", 0}, {"pc", 0}, {"running", kScriptRunning}}));
 }
 
 }  // namespace
