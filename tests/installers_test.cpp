@@ -353,7 +353,9 @@ TEST_F(InstallersTest, RequestAppliesUsedRecordsOnly) {
 
   EXPECT_EQ(World.PersonSlotStates[3][2], 7);
   for (int p = 0; p < kPlaceStateCount; ++p) {
-    if (p != 3) EXPECT_EQ(World.PersonSlotStates[p][2], 4) << p;
+    if (p != 3) {
+      EXPECT_EQ(World.PersonSlotStates[p][2], 4) << p;
+    }
   }
   EXPECT_EQ(At(36 * 3 + 12, 4), std::vector<uint8_t>({1, 2, 3, 4}));
   EXPECT_EQ(At(36 * 3 + 28, 4), std::vector<uint8_t>({5, 6, 7, 8}));

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -17,8 +18,14 @@
 namespace vyr::test {
 
 std::filesystem::path TempDir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "misc";
+  // Outside a test (in a suite's set-up) the directory is the suite's, and carries the process
+  // id: CTest runs each test in its own process, so several may set up the same suite at once.
+  const auto* unit = ::testing::UnitTest::GetInstance();
+  const auto* info = unit->current_test_info();
+  const auto* suite = unit->current_test_suite();
+  std::string name = info    ? std::string(info->test_suite_name()) + "." + info->name()
+                     : suite ? std::string(suite->name()) + ".suite-" + std::to_string(getpid())
+                             : "misc-" + std::to_string(getpid());
   for (char& c : name) {
     if (c == '/') c = '_';
   }

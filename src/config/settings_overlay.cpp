@@ -299,16 +299,20 @@ void DrawOverlayHint(const std::string& text) {
   if (!app) return;
   StartUiFrame();
   ImGui::NewFrame();
-  // Sized here rather than fitted by the library, which would hide it for its first frame.
+  // Sized here rather than fitted by the library, which would hide it for its first frame;
+  // the size is what auto-resize gives for the text at twice the font size.
+  constexpr float kTextScale = 2.0f;
   const ImVec2 padding = ImGui::GetStyle().WindowPadding;
   const ImVec2 textSize = ImGui::CalcTextSize(text.c_str());
-  ImGui::SetNextWindowPos(ImVec2(4, 4));
-  ImGui::SetNextWindowSize(ImVec2(textSize.x + 2 * padding.x, textSize.y + 2 * padding.y));
-  ImGui::SetNextWindowBgAlpha(0.75f);
-  ImGui::Begin("##F1 hint", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing |
-                   ImGuiWindowFlags_NoNav);
+  ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_Always, ImVec2(0, 0));
+  ImGui::SetNextWindowSize(
+      ImVec2(textSize.x * kTextScale + 2 * padding.x, textSize.y * kTextScale + 2 * padding.y));
+  ImGui::SetNextWindowBgAlpha(0.5f);
+  ImGui::Begin("overlay", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoInputs |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+  ImGui::SetWindowFontScale(kTextScale);
   ImGui::TextUnformatted(text.c_str());
   ImGui::End();
   ImGui::Render();

@@ -14,8 +14,8 @@ struct SoundStateRecord {
   // Bit n: effect n was started during the current frame. Cleared after every present.
   uint32_t EffectsStartedThisFrame = 0;
   int32_t CurrentMusic = -1;  // the piece last given to the music track; -1 before the first
-  int32_t MasterLevel = 0;   // sound setting in force: 0 high, 1 medium, 2 low, 3 off
-  bool MixerOpen = false;    // an audio device is open (false: silent running)
+  int32_t MasterLevel = 0;    // sound setting in force: 0 high, 1 medium, 2 low, 3 off
+  bool MixerOpen = false;     // an audio device is open (false: silent running)
 };
 extern SoundStateRecord Sound;
 
