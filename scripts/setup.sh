@@ -9,14 +9,20 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libimgui-dev
   libzip-dev libfmt-dev zlib1g-dev libcurl4-openssl-dev nlohmann-json3-dev
   libvorbis-dev libogg-dev libgif-dev libpng-dev libgtest-dev
-  fonts-ipafont-gothic zip unzip python3 npm clang-format
+  fonts-ipafont-gothic zip unzip clang-format
 )
+# Tools that may also come from outside Debian's packages (a machine with its own Node.js or
+# Python): installed from Debian only when the command is missing altogether.
+commands=(python3:python3 npm:npm)
 
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
+done
+for entry in "${commands[@]}"; do
+  command -v "${entry%%:*}" >/dev/null 2>&1 || missing+=("${entry#*:}")
 done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"

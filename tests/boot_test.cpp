@@ -43,7 +43,7 @@ TEST(BootTables, FieldsAreSplitAsLaidOut) {
 
   // A chip record cut short after its attack value; a 16-byte name with no zero is whole.
   std::vector<uint8_t> names(16, 'A');
-  names.insert(names.end(), {'B', 'o', 0, 'x'});
+  for (uint8_t b : {'B', 'o', '\0', 'x'}) names.push_back(b);
   DecodeChipData(Hex({2, 3, 0x01, 0x2C}), names);
   EXPECT_EQ(Chips.ChipData[0].Class, 2);
   EXPECT_EQ(Chips.ChipData[0].Byte1, 3);

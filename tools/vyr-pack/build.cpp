@@ -320,7 +320,9 @@ BuildResult Build(const fs::path& sourceDir, const fs::path& outDir) {
   auto members = JarMembers(m.value("jar", json()), sourceDir);
 
   fs::create_directories(outDir);
-  Bytes sp(kFileHeaderSize, 0xFF);
+  Bytes sp;
+  sp.reserve(kFileHeaderSize + image.size());
+  sp.assign(kFileHeaderSize, 0xFF);
   uint32_t length = uint32_t(image.size());
   for (int i = 0; i < 4; ++i) sp[i] = uint8_t(length >> (8 * i));
   Append(sp, image);
