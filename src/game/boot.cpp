@@ -15,6 +15,7 @@
 #include "resources/resource_index.h"
 #include "resources/save_record.h"
 #include "resources/scratchpad.h"
+#include "runtime/colours.h"
 #include "runtime/clock.h"
 #include "runtime/graphics.h"
 #include "runtime/input.h"
@@ -34,11 +35,6 @@ void ResetBoot() {
 
 namespace {
 
-constexpr uint32_t kGrey = 0xFFAAAAAA;
-constexpr uint32_t kBlack = 0xFF000000;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kGreen = 0xFF00FF00;
-constexpr uint32_t kRed = 0xFF0000FF;
 constexpr int32_t kWorkBufferBytes = 128000;
 constexpr const char* kRowLabels[kBootRowCount] = {
     "solvar.dat:", "chip.dat:", "navi.dat:", "folder.dat:"};

@@ -7,6 +7,7 @@
 
 #include "game/scene_state.h"
 #include "resources/messages.h"
+#include "runtime/colours.h"
 #include "runtime/frame.h"
 #include "runtime/graphics.h"
 #include "runtime/log.h"
@@ -31,8 +32,6 @@ constexpr int32_t kTextX = 55;
 constexpr int32_t kFirstLineY = 191;
 constexpr int32_t kLineStep = 15;
 constexpr int32_t kChoiceColumns = 13;  // the second option starts this many spaces right
-constexpr uint32_t kBlack = 0xFF000000;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kCyberFrame = 0xFF00FFFF;
 
 // A line's text: a line that took the insertion mark carries zero bytes after its end.

@@ -14,6 +14,7 @@
 #include "resources/messages.h"
 #include "resources/save_record.h"
 #include "resources/scratchpad.h"
+#include "runtime/colours.h"
 #include "runtime/dialog.h"
 #include "runtime/frame.h"
 #include "runtime/graphics.h"
@@ -36,9 +37,6 @@ void ResetTitle() {
 
 namespace {
 
-constexpr uint32_t kBlack = 0xFF000000;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kRed = 0xFF0000FF;
 constexpr int32_t kSystemSource = 3;
 constexpr int32_t kUpdateSource = 10;
 

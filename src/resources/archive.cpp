@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "resources/durable_files.h"
 #include "runtime/log.h"
 
 namespace vyr {
@@ -52,14 +53,6 @@ bool SafeEntryPath(std::string_view name, fs::path& out) {
     start = end + 1;
   }
   return true;
-}
-
-// Makes a rename durable: the directory entry itself is flushed.
-void SyncDirectory(const fs::path& dir) {
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 // Moves the unpacked tree into an existing destination, file by file, replacing files that

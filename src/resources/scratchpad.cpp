@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "resources/archive.h"
+#include "resources/durable_files.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
 
@@ -80,13 +81,6 @@ bool WriteAll(int fd, const uint8_t* data, size_t length, uint64_t offset) {
     offset += uint64_t(n);
   }
   return true;
-}
-
-void SyncDirectory(const fs::path& dir) {
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 // Copies `from` to `to` through a temporary file, so `to` is never half a copy.
