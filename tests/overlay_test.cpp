@@ -106,10 +106,12 @@ TEST(SettingsOverlay, TypedScaleIsClampedToOneToEight) {
 
 TEST(SettingsOverlay, FullScreenIsSavedAndAppliedAtOnce) {
   const auto dir = test::TempDir();
+  // The scale chosen for this run on the command line is not saved with it.
+  test::WriteFile(dir / "config.ini", "[display]\nscale=3\n");
   const auto run =
       RunOverlay(dir, std::string("1 press F1\n3 ") + kClickFullScreen + "\n6 press F1\n", 8,
                  {"--scale", "2"});
-  EXPECT_NE(run.config.find("fullscreen=true"), std::string::npos) << run.config;
+  EXPECT_NE(run.config.find("scale=3\r\nfullscreen=true"), std::string::npos) << run.config;
   EXPECT_TRUE(run.state["PcSettings"]["Fullscreen"]);
 }
 

@@ -3,6 +3,7 @@
 #include "config/settings_overlay.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -28,6 +29,9 @@ void ResetSettingsOverlay() {
 }
 
 namespace {
+
+// The configured scale when the command line chose another for this run.
+std::optional<int32_t> configuredScale;
 
 constexpr int64_t kOverlayPeriodNs = 16'666'667;
 
@@ -207,7 +211,9 @@ void ApplyClosedSettings(AppContext& app) {
   const PcSettingsRecord before = o.SavedSettings;
   o.SavedSettings = o.EditSettings;
   if (o.EditSettings == before) return;
-  SavePcSettings(o.EditSettings);
+  PcSettingsRecord toSave = o.EditSettings;
+  if (configuredScale && toSave.Scale == PcSettings.Scale) toSave.Scale = *configuredScale;
+  SavePcSettings(toSave);
   PcSettings.KeyBindings = o.EditSettings.KeyBindings;
   PcSettings.GamepadBindings = o.EditSettings.GamepadBindings;
   if (o.EditSettings.Fullscreen != before.Fullscreen) {
@@ -222,6 +228,10 @@ void ApplyClosedSettings(AppContext& app) {
 }
 
 }  // namespace
+
+void NoteRunScaleOverride(int32_t scale) {
+  configuredScale = scale;
+}
 
 std::string ScaleLabelText(int32_t scale) {
   return fmt::format("{}x{} (Updated next launch)", 240 * scale, 240 * scale);

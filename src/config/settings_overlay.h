@@ -34,6 +34,11 @@ void ResetSettingsOverlay();
 // texture is missing.
 bool InitSettingsOverlay(AppContext& app);
 
+// A scale given for one run on the command line replaces the configured one in PcSettings.
+// The overlay then saves the configured scale unless the player changes the scale in it, so
+// a run-only choice never ends up in config.ini by a save made for another setting.
+void NoteRunScaleOverride(int32_t configuredScale);
+
 // Runs the overlay until it is closed; the event pump calls it when F1 is pressed.
 void RunSettingsOverlay(AppContext& app);
 

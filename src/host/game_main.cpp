@@ -86,6 +86,7 @@ void LoadInputScript(const std::filesystem::path& path) {
 void CreateWindowAndRenderer(AppContext& app, const CommandLine& options) {
   int32_t scale = PcSettings.Scale;
   if (options.scale) {
+    NoteRunScaleOverride(PcSettings.Scale);
     scale = *options.scale;
   } else if (scale == 0 && options.headless) {
     scale = 1;  // an offscreen display has no meaningful size
