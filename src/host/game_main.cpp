@@ -126,6 +126,19 @@ void CreateWindowAndRenderer(AppContext& app, const CommandLine& options) {
   app.marginY = (app.canvasHeight - 240) / 2;
 }
 
+// Step 15: the archive's icon becomes the window's; a missing or undecodable file leaves the
+// default icon.
+void SetWindowIcon(AppContext& app) {
+  if (!app.window) return;
+  const std::string path = DataPath("Vyr/icon48.gif").string();
+  SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+  if (!stream) return;
+  SDL_Surface* icon = IMG_LoadTyped_RW(stream, 1, "gif");
+  if (!icon) return;
+  SDL_SetWindowIcon(app.window, icon);
+  SDL_FreeSurface(icon);
+}
+
 // One turn of the main loop, after the scene step: margin bars, present, pacing.
 void PresentTurn(AppContext& app) {
   Graphics& g = ScreenGraphics;
@@ -234,6 +247,7 @@ void RunGame(const CommandLine& options) {
   const bool gameData = options.testScene.empty();
   if (gameData) {
     PrepareGameFiles();
+    SetWindowIcon(app);
     LoadScratchpadFile();
   }
 
