@@ -86,51 +86,24 @@ constexpr int32_t kHeaderRunTime = 75;
 constexpr int32_t kWavesStored = 10;  // entry 10 of each row is not kept
 constexpr int32_t kMaxMoney = 9999999;
 
-// The packings, over a run of `count` elements reached through `at(i)`.
-template <class At>
-void PackFlags(SaveRecordWords& w, int32_t first, int32_t count, At at) {
+// The packings, over a run of `count` elements reached through `at(i)`: element i takes
+// `Bits` bits of word first + i / (32 / Bits), low bits first. Flag words hold 1-bit
+// elements, two-bit words 2, byte words 8 and pair words 16; values are cut to their width
+// when packed and read back unsigned.
+template <int Bits, class At>
+void PackRun(SaveRecordWords& w, int32_t first, int32_t count, At at) {
+  constexpr int32_t perWord = 32 / Bits;
+  constexpr uint32_t mask = (1u << Bits) - 1;
   for (int32_t i = 0; i < count; ++i) {
-    w[first + i / 32] |= int32_t((uint32_t(at(i)) & 1u) << (i % 32));
+    w[first + i / perWord] |= int32_t((uint32_t(at(i)) & mask) << (Bits * (i % perWord)));
   }
 }
-template <class At>
-void UnpackFlags(const SaveRecordWords& w, int32_t first, int32_t count, At at) {
-  for (int32_t i = 0; i < count; ++i) at(i) = int32_t(uint32_t(w[first + i / 32]) >> (i % 32) & 1u);
-}
-template <class At>
-void PackPairs(SaveRecordWords& w, int32_t first, int32_t count, At at) {
+template <int Bits, class At>
+void UnpackRun(const SaveRecordWords& w, int32_t first, int32_t count, At at) {
+  constexpr int32_t perWord = 32 / Bits;
+  constexpr uint32_t mask = (1u << Bits) - 1;
   for (int32_t i = 0; i < count; ++i) {
-    w[first + i / 2] |= int32_t((uint32_t(at(i)) & 0xFFFFu) << (16 * (i % 2)));
-  }
-}
-template <class At>
-void UnpackPairs(const SaveRecordWords& w, int32_t first, int32_t count, At at) {
-  for (int32_t i = 0; i < count; ++i) {
-    at(i) = int32_t(uint32_t(w[first + i / 2]) >> (16 * (i % 2)) & 0xFFFFu);
-  }
-}
-template <class At>
-void PackBytes(SaveRecordWords& w, int32_t first, int32_t count, At at) {
-  for (int32_t i = 0; i < count; ++i) {
-    w[first + i / 4] |= int32_t((uint32_t(at(i)) & 0xFFu) << (8 * (i % 4)));
-  }
-}
-template <class At>
-void UnpackBytes(const SaveRecordWords& w, int32_t first, int32_t count, At at) {
-  for (int32_t i = 0; i < count; ++i) {
-    at(i) = int32_t(uint32_t(w[first + i / 4]) >> (8 * (i % 4)) & 0xFFu);
-  }
-}
-template <class At>
-void PackTwoBits(SaveRecordWords& w, int32_t first, int32_t count, At at) {
-  for (int32_t i = 0; i < count; ++i) {
-    w[first + i / 16] |= int32_t((uint32_t(at(i)) & 3u) << (2 * (i % 16)));
-  }
-}
-template <class At>
-void UnpackTwoBits(const SaveRecordWords& w, int32_t first, int32_t count, At at) {
-  for (int32_t i = 0; i < count; ++i) {
-    at(i) = int32_t(uint32_t(w[first + i / 16]) >> (2 * (i % 16)) & 3u);
+    at(i) = int32_t(uint32_t(w[first + i / perWord]) >> (Bits * (i % perWord)) & mask);
   }
 }
 
@@ -178,13 +151,14 @@ SaveRecordWords PackSaveRecord() {
   w[kWordMusic] = Progress.MusicNumber;
   w[kWordOwnedItems] = Items.OwnedItemCount;
   w[kWordHeader75] = header[kHeaderRunTime];
-  PackFlags(w, kWordLibrarySeen, kLibraryFlagCount, [](int32_t i) { return Chips.LibrarySeen[i]; });
-  PackPairs(w, kWordFolders, kFolderRecordCount * kFolderSize,
-            [](int32_t i) { return Chips.Folder[i / kFolderSize].Entries[i % kFolderSize]; });
-  PackBytes(w, kWordChipCounts, kChipEntryTableSize,
-            [](int32_t i) { return CountOf(Chips.ChipEntryTable[i]); });
-  PackBytes(w, kWordItemCounts, kItemTableSize,
-            [](int32_t i) { return CountOf(Items.ItemTable[i]); });
+  PackRun<1>(w, kWordLibrarySeen, kLibraryFlagCount,
+             [](int32_t i) { return Chips.LibrarySeen[i]; });
+  PackRun<16>(w, kWordFolders, kFolderRecordCount * kFolderSize,
+              [](int32_t i) { return Chips.Folder[i / kFolderSize].Entries[i % kFolderSize]; });
+  PackRun<8>(w, kWordChipCounts, kChipEntryTableSize,
+             [](int32_t i) { return CountOf(Chips.ChipEntryTable[i]); });
+  PackRun<8>(w, kWordItemCounts, kItemTableSize,
+             [](int32_t i) { return CountOf(Items.ItemTable[i]); });
   for (int32_t k = 0; k < kSkillSlotCount; ++k) {
     w[kWordSkillCells + k] = Items.SkillCells[k];
     w[kWordEquipped + k] = Items.EquippedSkills[k];
@@ -196,17 +170,18 @@ SaveRecordWords PackSaveRecord() {
   w[kWordEquippedCount] = Items.EquippedCount;
   w[kWordUsedCapacity] = Items.UsedCapacity;
   w[kWordCapacity] = Items.SkillCapacity;
-  PackBytes(w, kWordPersonSlots, kPlaceStateCount * kPersonSlotsPerPlace, [](int32_t i) {
+  PackRun<8>(w, kWordPersonSlots, kPlaceStateCount * kPersonSlotsPerPlace, [](int32_t i) {
     return World.PersonSlotStates[i / kPersonSlotsPerPlace][i % kPersonSlotsPerPlace];
   });
-  PackBytes(w, kWordDestinations, kPlaceCount,
-            [](int32_t i) { return World.DestinationCounts[i]; });
-  PackBytes(w, kWordJackIns, kPlaceCount, [](int32_t i) { return World.JackInCounts[i]; });
-  PackFlags(w, kWordPickUps, kAreaStateCount * kPickUpsPerArea,
-            [](int32_t i) { return World.PickUpStates[i / kPickUpsPerArea][i % kPickUpsPerArea]; });
-  PackTwoBits(w, kWordDoors, kAreaStateCount * kDoorsPerArea,
-              [](int32_t i) { return World.DoorStates[i / kDoorsPerArea][i % kDoorsPerArea]; });
-  PackTwoBits(w, kWordEventPoints, kAreaStateCount * kEventPointsPerArea, [](int32_t i) {
+  PackRun<8>(w, kWordDestinations, kPlaceCount,
+             [](int32_t i) { return World.DestinationCounts[i]; });
+  PackRun<8>(w, kWordJackIns, kPlaceCount, [](int32_t i) { return World.JackInCounts[i]; });
+  PackRun<1>(w, kWordPickUps, kAreaStateCount * kPickUpsPerArea, [](int32_t i) {
+    return World.PickUpStates[i / kPickUpsPerArea][i % kPickUpsPerArea];
+  });
+  PackRun<2>(w, kWordDoors, kAreaStateCount * kDoorsPerArea,
+             [](int32_t i) { return World.DoorStates[i / kDoorsPerArea][i % kDoorsPerArea]; });
+  PackRun<2>(w, kWordEventPoints, kAreaStateCount * kEventPointsPerArea, [](int32_t i) {
     return World.EventPointStates[i / kEventPointsPerArea][i % kEventPointsPerArea];
   });
   w[kWordRequestDone] = Progress.RequestCompleted;
@@ -226,13 +201,13 @@ SaveRecordWords PackSaveRecord() {
       w[kWordWaves + kWavesStored * row + k] = World.WaveTable[row][k];
     }
   }
-  PackTwoBits(w, kWordProgress, kProgressCounterCount,
-              [](int32_t i) { return Progress.ProgressCounters[i]; });
+  PackRun<2>(w, kWordProgress, kProgressCounterCount,
+             [](int32_t i) { return Progress.ProgressCounters[i]; });
   for (int32_t k = 0; k < kHeaderMarkerCount; ++k) {
     w[kWordMarkers] |= int32_t((uint32_t(header[kHeaderMarkerFirst + k]) & 0xFu) << (4 * k));
   }
-  PackBytes(w, kWordShops, kShopCount * kShopSlots,
-            [](int32_t i) { return World.ShopStock[i / kShopSlots][i % kShopSlots]; });
+  PackRun<8>(w, kWordShops, kShopCount * kShopSlots,
+             [](int32_t i) { return World.ShopStock[i / kShopSlots][i % kShopSlots]; });
   for (int32_t f = 0; f < kMaxFoldersOwned; ++f) {
     w[kWordRegularPlaces + f] = Chips.Folder[f].RegularPlace;
     if (Chips.Folder[f].RegularFlag != 0) w[kWordRegularFlags] |= 1 << f;
@@ -266,9 +241,9 @@ void UnpackSaveRecord(const SaveRecordWords& w) {
   Progress.MusicNumber = w[kWordMusic];
   Items.OwnedItemCount = w[kWordOwnedItems];
   header[kHeaderRunTime] = w[kWordHeader75];
-  UnpackFlags(w, kWordLibrarySeen, kLibraryFlagCount,
-              [](int32_t i) -> int32_t& { return Chips.LibrarySeen[i]; });
-  UnpackPairs(w, kWordFolders, kFolderRecordCount * kFolderSize, [](int32_t i) -> int32_t& {
+  UnpackRun<1>(w, kWordLibrarySeen, kLibraryFlagCount,
+               [](int32_t i) -> int32_t& { return Chips.LibrarySeen[i]; });
+  UnpackRun<16>(w, kWordFolders, kFolderRecordCount * kFolderSize, [](int32_t i) -> int32_t& {
     return Chips.Folder[i / kFolderSize].Entries[i % kFolderSize];
   });
   for (int32_t i = 0; i < kChipEntryTableSize; ++i) {
@@ -290,24 +265,24 @@ void UnpackSaveRecord(const SaveRecordWords& w) {
   Items.EquippedCount = w[kWordEquippedCount];
   Items.UsedCapacity = w[kWordUsedCapacity];
   Items.SkillCapacity = w[kWordCapacity];
-  UnpackBytes(w, kWordPersonSlots, kPlaceStateCount * kPersonSlotsPerPlace,
-              [](int32_t i) -> int32_t& {
-                return World.PersonSlotStates[i / kPersonSlotsPerPlace][i % kPersonSlotsPerPlace];
-              });
-  UnpackBytes(w, kWordDestinations, kPlaceCount,
-              [](int32_t i) -> int32_t& { return World.DestinationCounts[i]; });
-  UnpackBytes(w, kWordJackIns, kPlaceCount,
-              [](int32_t i) -> int32_t& { return World.JackInCounts[i]; });
-  UnpackFlags(w, kWordPickUps, kAreaStateCount * kPickUpsPerArea, [](int32_t i) -> int32_t& {
+  UnpackRun<8>(w, kWordPersonSlots, kPlaceStateCount * kPersonSlotsPerPlace,
+               [](int32_t i) -> int32_t& {
+                 return World.PersonSlotStates[i / kPersonSlotsPerPlace][i % kPersonSlotsPerPlace];
+               });
+  UnpackRun<8>(w, kWordDestinations, kPlaceCount,
+               [](int32_t i) -> int32_t& { return World.DestinationCounts[i]; });
+  UnpackRun<8>(w, kWordJackIns, kPlaceCount,
+               [](int32_t i) -> int32_t& { return World.JackInCounts[i]; });
+  UnpackRun<1>(w, kWordPickUps, kAreaStateCount * kPickUpsPerArea, [](int32_t i) -> int32_t& {
     return World.PickUpStates[i / kPickUpsPerArea][i % kPickUpsPerArea];
   });
-  UnpackTwoBits(w, kWordDoors, kAreaStateCount * kDoorsPerArea, [](int32_t i) -> int32_t& {
+  UnpackRun<2>(w, kWordDoors, kAreaStateCount * kDoorsPerArea, [](int32_t i) -> int32_t& {
     return World.DoorStates[i / kDoorsPerArea][i % kDoorsPerArea];
   });
-  UnpackTwoBits(w, kWordEventPoints, kAreaStateCount * kEventPointsPerArea,
-                [](int32_t i) -> int32_t& {
-                  return World.EventPointStates[i / kEventPointsPerArea][i % kEventPointsPerArea];
-                });
+  UnpackRun<2>(w, kWordEventPoints, kAreaStateCount * kEventPointsPerArea,
+               [](int32_t i) -> int32_t& {
+                 return World.EventPointStates[i / kEventPointsPerArea][i % kEventPointsPerArea];
+               });
   Progress.RequestCompleted = w[kWordRequestDone];
   Player.CurrentPlace = w[kWordPlace];
   Progress.ChapterCounter = w[kWordChapter];
@@ -325,12 +300,12 @@ void UnpackSaveRecord(const SaveRecordWords& w) {
       World.WaveTable[row][k] = w[kWordWaves + kWavesStored * row + k];
     }
   }
-  UnpackTwoBits(w, kWordProgress, kProgressCounterCount,
-                [](int32_t i) -> int32_t& { return Progress.ProgressCounters[i]; });
+  UnpackRun<2>(w, kWordProgress, kProgressCounterCount,
+               [](int32_t i) -> int32_t& { return Progress.ProgressCounters[i]; });
   for (int32_t k = 0; k < kHeaderMarkerCount; ++k) {
     header[kHeaderMarkerFirst + k] = int32_t(uint32_t(w[kWordMarkers]) >> (4 * k) & 0xFu);
   }
-  UnpackBytes(w, kWordShops, kShopCount * kShopSlots, [](int32_t i) -> int32_t& {
+  UnpackRun<8>(w, kWordShops, kShopCount * kShopSlots, [](int32_t i) -> int32_t& {
     return World.ShopStock[i / kShopSlots][i % kShopSlots];
   });
   for (int32_t f = 0; f < kMaxFoldersOwned; ++f) {
