@@ -293,6 +293,9 @@ TEST_F(SaveRecordTest, NewGameState) {
   World.WaveTable[0][3] = 300;
   World.WaveTable[1][3] = 301;
   Store.ScratchpadHeader[58] = 1;
+  Progress.SpareWord = 7;
+  Progress.SeriesScore = 900;
+  Progress.PlaceFlags[11] = 1;
   Player.Facing = 0;
 
   ASSERT_TRUE(ResetGame());
@@ -323,6 +326,9 @@ TEST_F(SaveRecordTest, NewGameState) {
     EXPECT_EQ(World.WaveTable[0][3], 0);
     EXPECT_EQ(World.WaveTable[1][3], 301);
     EXPECT_EQ(Store.ScratchpadHeader[58], 0);
+    EXPECT_EQ(Progress.SpareWord, 0);
+    EXPECT_EQ(Progress.SeriesScore, 0);
+    EXPECT_EQ(Progress.PlaceFlags[11], 0);
     EXPECT_EQ(Skills.SkillCounts[23], 0);
   };
   check();

@@ -494,6 +494,7 @@ void PutNewGameState() {
   for (int32_t flag : {0, 1, 11, 12}) Progress.PlaceFlags[flag] = 0;
   Progress.RequestCompleted = 0;  // place flag 9
   Progress.SeriesScore = 0;
+  Progress.SpareWord = 0;
   for (int32_t k = 0; k < kHeaderMarkerCount; ++k) {
     Store.ScratchpadHeader[kHeaderMarkerFirst + k] = 0;
   }
