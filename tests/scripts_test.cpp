@@ -83,6 +83,10 @@ script 10           # the chip trader, table 1
 script 11           # a battle series from wave row 1
   data 27 1 0 1
   end 0
+script 12           # a choice whose first option names no script
+  choice 0
+  msg 2 src=3 portrait=31
+  end 9
 )";
 
 class Scripts : public ::testing::Test {
@@ -203,7 +207,7 @@ TEST_F(Scripts, EveryBankSourceLoads) {
     RunScriptFrame();
     EXPECT_EQ(Progress.ScenarioStep, step);
   }
-  EXPECT_EQ(ScriptBankCache.ScriptCounts, (std::array<int32_t, 4>{1, 1, 11, 2}));
+  EXPECT_EQ(ScriptBankCache.ScriptCounts, (std::array<int32_t, 4>{1, 1, 12, 2}));
   EXPECT_EQ(ScriptBankCache.ScriptLengths[3][0], 0);
   EXPECT_EQ(ScriptBankCache.ScriptLengths[3][1], 1);
   // Bank 1 speakers above 19 take the cyber portraits.
@@ -214,14 +218,18 @@ TEST_F(Scripts, EveryBankSourceLoads) {
 
 TEST_F(Scripts, ChoicesAndTyping) {
   struct Case {
+    int32_t script;
     std::vector<uint32_t> keys;  // before the confirming A
     int32_t request;             // 8: the first option's script ran; 9: the script went on
   };
-  for (const Case& c : std::vector<Case>{
-           {{}, 8}, {{KEY_RIGHT}, 9}, {{KEY_RIGHT, KEY_LEFT}, 8}, {{KEY_LEFT, KEY_RIGHT}, 9}}) {
-    SCOPED_TRACE(c.keys.size());
+  for (const Case& c : std::vector<Case>{{4, {}, 8},
+                                         {4, {KEY_RIGHT}, 9},
+                                         {4, {KEY_RIGHT, KEY_LEFT}, 8},
+                                         {4, {KEY_LEFT, KEY_RIGHT}, 9},
+                                         {12, {}, 9}}) {
+    SCOPED_TRACE(c.script * 10 + int(c.keys.size()));
     SetUp();
-    StartScript(4, 2);
+    StartScript(c.script, 2);
     EXPECT_EQ(RunScriptFrame(), kScriptPaused);
     EXPECT_EQ(Scene.ChoiceMode, 1);
     for (uint32_t key : c.keys) {
@@ -235,7 +243,7 @@ TEST_F(Scripts, ChoicesAndTyping) {
     EXPECT_EQ(RunScriptFrame(), kScriptPaused);
     EXPECT_EQ(Input.KeyEvent, 0u);
     EXPECT_EQ(Messages.RevealCount, kRevealAll);
-    EXPECT_EQ(ScriptMachine.ScriptNumber, 4);
+    EXPECT_EQ(ScriptMachine.ScriptNumber, c.script);
     EXPECT_NE(Scene.ChoiceMode, 0);
     EXPECT_EQ(RunScriptFrame(), kScriptPaused);  // now complete, waiting
     EXPECT_TRUE(MessageWindow.Complete);

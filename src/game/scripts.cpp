@@ -521,11 +521,9 @@ int32_t ScriptFrameStep(int32_t kind) {
     }
     bool takeFirst = Scene.ChoiceMode == 1;
     Scene.ChoiceMode = 0;
-    if (takeFirst) {
-      StartScript(m.PendingChoice, m.ScriptBank);
-      return m.RunningFlag;
-    }
-    return kScriptRunning;
+    // A first option that names no script goes on with the next command, as the second does.
+    if (takeFirst) StartScript(m.PendingChoice, m.ScriptBank);
+    return m.RunningFlag == kScriptEnded ? kScriptEnded : kScriptRunning;
   }
   if (Scene.ChoiceMode != 0 && (key == KEY_LEFT || key == KEY_RIGHT)) {
     Scene.ChoiceMode = key == KEY_LEFT ? 1 : 2;
