@@ -13,6 +13,7 @@
 #include "resources/scratchpad.h"
 #include "runtime/clock.h"
 #include "runtime/key_wait.h"
+#include "runtime/sound.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -81,7 +82,12 @@ TEST(BootSequence, DataLoadFinishesEveryRowAndLoadsTheSave) {
   const auto dir = test::TempDir();
   std::string error;
   const fs::path data = test::BuildDemoData(
-      dir, [](json& m) { test::PutSave(m, 2, 1, 3); }, error);
+      dir,
+      [](json& m) {
+        test::PutSave(m, 2, 1, 3);
+        m["header"]["53"] = 7;  // a damaged sound level
+      },
+      error);
   ASSERT_FALSE(data.empty()) << error;
   AppContext& app = test::OffscreenApp(1);
   // Built again by the shared loader from the same folder, which also loads the stores.
@@ -99,6 +105,7 @@ TEST(BootSequence, DataLoadFinishesEveryRowAndLoadsTheSave) {
   EXPECT_EQ(Chips.ChipData[0].Name, "Spark Bolt");
   EXPECT_EQ(Progress.ChapterCounter, 2);  // the save was loaded after the tables
   EXPECT_EQ(Store.ScratchpadHeader[kBootFlagWord], 1);
+  EXPECT_EQ(Sound.MasterLevel, 0);  // plays at the loudest setting, not silenced
   // Item table: kind k / 5, variant k % 5; four default folders.
   EXPECT_EQ(Items.ItemTable[7] & 0xFFFF, 1 | 2 << 8);
   ResetGameState();

@@ -106,7 +106,7 @@ void PowerOnScreens() {
 
 void ApplySoundLevel(int32_t level) {
   // An out-of-range word plays as the loudest setting; the options menu rewrites it.
-  Sound.MasterLevel = std::clamp(level, 0, 3);
+  Sound.MasterLevel = level >= 0 && level <= 3 ? level : 0;
   SetMasterVolume(Sound.MasterLevel);
 }
 
