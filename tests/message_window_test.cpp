@@ -62,9 +62,11 @@ TEST_F(MessageWindowTest, LinesSitInTheirRowsOfTheWindow) {
     DrawMessage(1);
     std::vector<int> rows = InkRows(app);
     ASSERT_FALSE(rows.empty());
-    // Each line is placed by its bottom at 191 + 15 * line and stays inside its own band.
-    EXPECT_GE(rows.front(), 176 + 15 * line);
-    EXPECT_LE(rows.back(), 191 + 15 * line);
+    // Each line is placed by its top at 191 + 15 * line (its descenders reach into the next
+    // band, as the line height exceeds the 15-pixel step) and stays inside the window.
+    EXPECT_GE(rows.front(), 191 + 15 * line);
+    EXPECT_LE(rows.back(), 191 + 15 * line + 16);
+    EXPECT_LT(rows.back(), 238);
     // Nothing revealed: the window stays empty.
     DrawMessageFrame();
     DrawMessage(0);

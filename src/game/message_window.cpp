@@ -64,7 +64,7 @@ int32_t DrawLines(int32_t style, bool draw) {
     if (draw) {
       MessageWindow.ShownBytes[size_t(line)] = int32_t(shown);
       if (shown > 0)
-        DrawStringBottom(SjisToUtf8(text.first(shown)), kTextX, kFirstLineY + kLineStep * line);
+        DrawStringTop(SjisToUtf8(text.first(shown)), kTextX, kFirstLineY + kLineStep * line);
     }
   }
   if (draw && style == 2) MessageWindow.ShownBytes[2] = 0;

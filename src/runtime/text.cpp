@@ -239,7 +239,10 @@ void OpenSharedFont(int32_t scale) {
   }
 }
 
-void DrawString(std::string_view text, int32_t x, int32_t y) {
+namespace {
+
+// Draws one line with y either its baseline or its top.
+void DrawLine(std::string_view text, int32_t x, int32_t y, bool yIsTop) {
   const GraphicsState* g = ScreenGraphics.state();
   if (!g) return WarnAbsentGraphics();
   FontHolder& holder = ScreenFont();
@@ -269,9 +272,10 @@ void DrawString(std::string_view text, int32_t x, int32_t y) {
   }
   const float display = float(Scale());
   const float ratio = g->scale / display;
-  const SDL_FRect destination = {g->scale * (float(x) + g->originX),
-                                 g->scale * (float(y) + g->originY) - float(line.baseline) * ratio,
-                                 float(line.width) * ratio, float(line.height) * ratio};
+  const SDL_FRect destination = {
+      g->scale * (float(x) + g->originX),
+      g->scale * (float(y) + g->originY) - (yIsTop ? 0.0f : float(line.baseline) * ratio),
+      float(line.width) * ratio, float(line.height) * ratio};
   SDL_SetRenderTarget(g->renderer, g->target);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(g->renderer, surface);
   SDL_FreeSurface(surface);
@@ -279,6 +283,16 @@ void DrawString(std::string_view text, int32_t x, int32_t y) {
   if (g->scale < display) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
   SDL_RenderCopyF(g->renderer, texture, nullptr, &destination);
   SDL_DestroyTexture(texture);
+}
+
+}  // namespace
+
+void DrawString(std::string_view text, int32_t x, int32_t y) {
+  DrawLine(text, x, y, false);
+}
+
+void DrawStringTop(std::string_view text, int32_t x, int32_t y) {
+  DrawLine(text, x, y, true);
 }
 
 void DrawStringBottom(std::string_view text, int32_t x, int32_t y) {

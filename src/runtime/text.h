@@ -88,6 +88,8 @@ void OpenSharedFont(int32_t scale);
 // Draws `text` on the screen in the ScreenGraphics colour (alpha 0 counts as opaque) with the
 // baseline at y.
 void DrawString(std::string_view text, int32_t x, int32_t y);
+// As DrawString, with y the top of the line (the handset's top-left text anchor).
+void DrawStringTop(std::string_view text, int32_t x, int32_t y);
 // As DrawString, with y the bottom of the line: the baseline sits |descent| / scale higher.
 void DrawStringBottom(std::string_view text, int32_t x, int32_t y);
 // Width of `text` in logical pixels (0 without a font).
