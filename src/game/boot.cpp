@@ -113,7 +113,7 @@ void ApplySoundLevel(int32_t level) {
 // Header word 49 is 0: the handset would download its data now. There is no such service, so
 // the player is told and the run ends.
 [[noreturn]] void DownloadPath(AppContext& app) {
-  LogInfo("UNIMPLEMENTED: CpCanvas::NetData()");
+  LogMessage(LogLevel::Critical, "UNIMPLEMENTED: CpCanvas::NetData()", LogCategory::Assert);
   Store.ScratchpadHeader[kSoundLevelWord] = 1;
   ApplySoundLevel(1);
   Store.ScratchpadHeader[kBusterMaxWord] = 0;

@@ -84,18 +84,22 @@ void CloseLogFile() {
   logFile = nullptr;
 }
 
-void LogMessage(LogLevel level, std::string_view text) {
+void LogMessage(LogLevel level, std::string_view text, LogCategory category) {
   InstallOutputOnce();
   const std::string line(text);
+  const int c = static_cast<int>(category);
   switch (level) {
     case LogLevel::Info:
-      SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "%s", line.c_str());
+      SDL_LogInfo(c, "%s", line.c_str());
       break;
     case LogLevel::Warn:
-      SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", line.c_str());
+      SDL_LogWarn(c, "%s", line.c_str());
       break;
     case LogLevel::Error:
-      SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s", line.c_str());
+      SDL_LogError(c, "%s", line.c_str());
+      break;
+    case LogLevel::Critical:
+      SDL_LogCritical(c, "%s", line.c_str());
       break;
   }
 }

@@ -12,14 +12,17 @@
 
 namespace vyr {
 
-enum class LogLevel { Info, Warn, Error };
+enum class LogLevel { Info, Warn, Error, Critical };
+// SDL's log categories, for the few messages that name one.
+enum class LogCategory { Application = 0, Error = 1, Assert = 2, System = 3, Video = 6 };
 
 // Starts vyr.log afresh at `path` with `banner` at the top, followed by whatever was logged
 // before it was opened.
 void OpenLogFile(const std::filesystem::path& path, std::string_view banner);
 void CloseLogFile();
 
-void LogMessage(LogLevel level, std::string_view text);
+void LogMessage(LogLevel level, std::string_view text,
+                LogCategory category = LogCategory::Application);
 // Messages that the game prints to standard output (archive extraction, configuration reader):
 // printed there and copied into vyr.log.
 void LogStdout(std::string_view text);
