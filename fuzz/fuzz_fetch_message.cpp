@@ -5,34 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "resources/messages.h"
 #include "resources/resource_index.h"
 #include "resources/scratchpad.h"
 
-namespace {
-
-// Pieces of the input: a two-byte length, then that many bytes (cut at the end).
-struct Reader {
-  const uint8_t* data;
-  size_t size;
-  std::vector<uint8_t> Piece() {
-    if (size < 2) return {};
-    size_t n = size_t(data[0]) << 8 | data[1];
-    data += 2, size -= 2;
-    if (n > size) n = size;
-    std::vector<uint8_t> out(data, data + n);
-    data += n, size -= n;
-    return out;
-  }
-  int32_t Word() {
-    const auto p = Piece();
-    uint32_t v = 0;
-    for (size_t i = 0; i < p.size() && i < 4; ++i) v = v << 8 | p[i];
-    return int32_t(v);
-  }
-};
-
-}  // namespace
+using vyr::fuzz::Reader;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vyr;

@@ -7,33 +7,13 @@
 #include <fmt/format.h>
 
 #include "game/game_state.h"
+#include "fuzz_input.h"
 #include "resources/installers.h"
 #include "resources/resource_index.h"
 #include "resources/scratchpad.h"
 #include "runtime/paths.h"
 
-namespace {
-
-struct Reader {
-  const uint8_t* data;
-  size_t size;
-  std::vector<uint8_t> Piece() {
-    if (size < 2) return {};
-    size_t n = size_t(data[0]) << 8 | data[1];
-    data += 2, size -= 2;
-    if (n > size) n = size;
-    std::vector<uint8_t> out(data, data + n);
-    data += n, size -= n;
-    return out;
-  }
-  int32_t Byte() {
-    if (size == 0) return 0;
-    --size;
-    return *data++;
-  }
-};
-
-}  // namespace
+using vyr::fuzz::Reader;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vyr;

@@ -1,0 +1,39 @@
+// Splits a fuzz input into pieces, so one input can feed several tables and numbers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vyr::fuzz {
+
+struct Reader {
+  const uint8_t* data;
+  size_t size;
+
+  // A two-byte big-endian length, then that many bytes (cut at the end of the input).
+  std::vector<uint8_t> Piece() {
+    if (size < 2) return {};
+    size_t n = size_t(data[0]) << 8 | data[1];
+    data += 2, size -= 2;
+    if (n > size) n = size;
+    std::vector<uint8_t> out(data, data + n);
+    data += n, size -= n;
+    return out;
+  }
+  // A piece read as a big-endian word (its first four bytes).
+  int32_t Word() {
+    const auto p = Piece();
+    uint32_t v = 0;
+    for (size_t i = 0; i < p.size() && i < 4; ++i) v = v << 8 | p[i];
+    return int32_t(v);
+  }
+  // One byte, 0 at the end of the input.
+  int32_t Byte() {
+    if (size == 0) return 0;
+    --size;
+    return *data++;
+  }
+};
+
+}  // namespace vyr::fuzz
