@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "host/reset_state.h"
 #include "resources/messages.h"
 #include "resources/resource_index.h"
 #include "resources/scratchpad.h"
@@ -15,9 +16,7 @@ using vyr::fuzz::Reader;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vyr;
   Reader in{data, size};
-  ResetScratchpadStore();
-  ResetResources();
-  ResetMessages();
+  ResetAllState();
   Store.Scratchpad = in.Piece();
   // The scenario base and block sizes, usually small enough to land inside the image.
   for (int32_t w = 40; w <= 48; ++w) Store.ScratchpadHeader[w] = in.Word() % 70000;

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "game/game_state.h"
+#include "resources/game_state.h"
 #include "fuzz_input.h"
 #include "resources/installers.h"
 #include "resources/resource_index.h"

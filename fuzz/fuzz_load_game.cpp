@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/game_state.h"
-#include "game/scene_state.h"
+#include "host/reset_state.h"
+#include "resources/game_state.h"
+#include "resources/scene_state.h"
 #include "resources/save_record.h"
 #include "resources/skill_effects.h"
 
@@ -24,7 +25,7 @@ void InstallTables(const uint8_t* data, size_t size) {
   // The per-kind HP amounts come from game data: let the input choose them too.
   for (int32_t k = kSkillHpFirst; k <= kSkillHpLast; ++k) {
     const size_t at = size_t(k - kSkillHpFirst) * 2;
-    Items.ItemNames[k].Amount = at + 1 < size ? (data[at] << 8 | data[at + 1]) : 0;
+    BootTables.ItemNames[k].Amount = at + 1 < size ? (data[at] << 8 | data[at + 1]) : 0;
   }
 }
 
@@ -32,10 +33,7 @@ void InstallTables(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vyr;
-  ResetGameState();
-  ResetSkillEffects();
-  ResetSceneControl();
-  ResetScratchpadStore();
+  ResetAllState();
   Store.Scratchpad.assign(size_t(kSaveRecordOffset + 4 * kSaveRecordWords), 0);
   InstallTables(data, size);
   const size_t recordBytes = size_t(4 * kSaveRecordWords);

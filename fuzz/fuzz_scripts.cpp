@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/game_state.h"
+#include "host/reset_state.h"
+#include "resources/game_state.h"
 #include "game/message_window.h"
-#include "game/scene_state.h"
+#include "resources/scene_state.h"
 #include "game/scripts.h"
 #include "resources/messages.h"
 #include "resources/scratchpad.h"
@@ -31,12 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vyr;
-  ResetScratchpadStore();
-  ResetScripts();
-  ResetGameState();
-  ResetSceneControl();
-  ResetMessages();
-  ResetMessageWindow();
+  ResetAllState();
   SeedRandom(size);
   std::vector<uint8_t> bytes(data, data + size);
   // The bank as segment 14 and 15 (banks 2 and 3), and the reward pool of the random chip.

@@ -8,7 +8,7 @@
 #include "boot_content.h"
 #include "game/boot.h"
 #include "game/boot_tables.h"
-#include "game/game_state.h"
+#include "resources/game_state.h"
 #include "packed_content.h"
 #include "resources/scratchpad.h"
 #include "runtime/clock.h"
@@ -46,14 +46,14 @@ TEST(BootTables, FieldsAreSplitAsLaidOut) {
   std::vector<uint8_t> names(16, 'A');
   for (uint8_t b : {'B', 'o', '\0', 'x'}) names.push_back(b);
   DecodeChipData(Hex({2, 3, 0x01, 0x2C}), names);
-  EXPECT_EQ(Chips.ChipData[0].Class, 2);
-  EXPECT_EQ(Chips.ChipData[0].Byte1, 3);
-  EXPECT_EQ(Chips.ChipData[0].Attack, 300);
-  EXPECT_EQ(Chips.ChipData[0].Element, 0);
-  EXPECT_EQ(Chips.ChipData[0].Name, std::string(16, 'A'));
-  EXPECT_EQ(Chips.ChipData[1].Name, "Bo");
-  EXPECT_EQ(Chips.ChipData[1].Number, 1);
-  EXPECT_EQ(Chips.ChipData[212].Number, 212);
+  EXPECT_EQ(BootTables.ChipData[0].Class, 2);
+  EXPECT_EQ(BootTables.ChipData[0].Byte1, 3);
+  EXPECT_EQ(BootTables.ChipData[0].Attack, 300);
+  EXPECT_EQ(BootTables.ChipData[0].Element, 0);
+  EXPECT_EQ(BootTables.ChipData[0].Name, std::string(16, 'A'));
+  EXPECT_EQ(BootTables.ChipData[1].Name, "Bo");
+  EXPECT_EQ(BootTables.ChipData[1].Number, 1);
+  EXPECT_EQ(BootTables.ChipData[212].Number, 212);
 
   DecodeChipEntries(Hex({0x05, 0x02, 0x06, 0x03}));
   EXPECT_EQ(Chips.ChipEntryTable[0], 0x0502);
@@ -69,9 +69,9 @@ TEST(BootTables, FieldsAreSplitAsLaidOut) {
   EXPECT_STREQ(MailSenderName(-1), "");
 
   DecodeItemNames(Hex({0x01, 0x02, 0, 7}), std::vector<uint8_t>{'M', 'e', 'n', 'd'});
-  EXPECT_EQ(Items.ItemNames[0].Amount, 0x0102);
-  EXPECT_EQ(Items.ItemNames[0].Value, 7);
-  EXPECT_EQ(Items.ItemNames[0].Name, "Mend");
+  EXPECT_EQ(BootTables.ItemNames[0].Amount, 0x0102);
+  EXPECT_EQ(BootTables.ItemNames[0].Value, 7);
+  EXPECT_EQ(BootTables.ItemNames[0].Name, "Mend");
   ResetChipState();
   ResetItemState();
   ResetGameTables();
@@ -102,7 +102,7 @@ TEST(BootSequence, DataLoadFinishesEveryRowAndLoadsTheSave) {
   EXPECT_EQ(Boot.RowProgress, (std::array<int32_t, 4>{100, 100, 100, 100}));
   EXPECT_EQ(Boot.RowDone, (std::array<bool, 4>{true, true, true, true}));
   EXPECT_TRUE(Boot.WorkBuffer.empty());
-  EXPECT_EQ(Chips.ChipData[0].Name, "Spark Bolt");
+  EXPECT_EQ(BootTables.ChipData[0].Name, "Spark Bolt");
   EXPECT_EQ(Progress.ChapterCounter, 2);  // the save was loaded after the tables
   EXPECT_EQ(Store.ScratchpadHeader[kBootFlagWord], 1);
   EXPECT_EQ(Sound.MasterLevel, 0);  // plays at the loudest setting, not silenced

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "game/game_state.h"
+#include "resources/game_state.h"
 #include "packed_content.h"
 #include "resources/installers.h"
 #include "resources/messages.h"

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 
+#include "host/reset_state.h"
 #include "game/message_window.h"
-#include "game/scene_state.h"
+#include "resources/scene_state.h"
 #include "resources/messages.h"
 #include "runtime/graphics.h"
 #include "runtime/paths.h"
@@ -17,11 +18,7 @@ namespace {
 
 class MessageWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetMessages();
-    ResetMessageWindow();
-    ResetSceneControl();
-  }
+  void SetUp() override { ResetAllState(); }
   static void SetLines(std::vector<uint8_t> a, std::vector<uint8_t> b, std::vector<uint8_t> c) {
     Messages.MessageLines = {std::move(a), std::move(b), std::move(c)};
     Messages.RevealCount = 0;

@@ -289,6 +289,7 @@ TEST(Gamepad, ButtonsReachKeyEventAndHeldKeys) {
   SDL_Joystick* joystick = SDL_JoystickOpen(device);  // to move its buttons
   ASSERT_NE(joystick, nullptr);
   PcSettings = PcSettingsRecord{};
+  ApplyKeyBindings();
   Input = InputState{};
   PumpEvents(app);  // opens the controller
 
@@ -304,6 +305,7 @@ TEST(Gamepad, ButtonsReachKeyEventAndHeldKeys) {
 
   // A rebound layout applies at once; the later binding wins a shared button.
   PcSettings.GamepadBindings[15] = SDL_CONTROLLER_BUTTON_START;
+  ApplyKeyBindings();
   SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_BACK, 0);
   SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_START, 1);
   PumpEvents(app);
@@ -317,6 +319,7 @@ TEST(Gamepad, ButtonsReachKeyEventAndHeldKeys) {
   SDL_JoystickClose(joystick);
   SDL_JoystickDetachVirtual(device);
   PcSettings = PcSettingsRecord{};
+  ApplyKeyBindings();
 }
 
 }  // namespace

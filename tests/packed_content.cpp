@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <sys/wait.h>
 
-#include "game/game_state.h"
+#include "host/reset_state.h"
+#include "resources/game_state.h"
 #include "resources/archive.h"
 #include "resources/installers.h"
 #include "resources/messages.h"
@@ -37,11 +38,7 @@ std::string LoadPackedContent(const nlohmann::json& manifest, const std::filesys
       0) {
     return "vyr-pack failed: " + output;
   }
-  ResetScratchpadStore();
-  ResetResources();
-  ResetMessages();
-  ResetGameState();
-  ResetInstallerState();
+  ResetAllState();
   SetDataDir(out);
   if (auto error = ReadScratchpadFile(out / "Vyr.sp", Store.Scratchpad)) return error->logLine;
   LoadHeader();

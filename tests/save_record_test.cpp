@@ -6,8 +6,8 @@
 #include <functional>
 #include <random>
 
-#include "game/game_state.h"
-#include "game/scene_state.h"
+#include "resources/game_state.h"
+#include "resources/scene_state.h"
 #include "handset_files.h"
 #include "host/state_dump.h"
 #include "resources/save_record.h"
@@ -27,7 +27,7 @@ void InstallTables() {
   }
   for (int32_t k = 0; k < kItemCount; ++k) Items.ItemTable[k] = k / 5 | (k % 5) << 8;
   for (int32_t k = kSkillHpFirst; k <= kSkillHpLast; ++k) {
-    Items.ItemNames[k].Amount = 10 * (k - 22);
+    BootTables.ItemNames[k].Amount = 10 * (k - 22);
   }
 }
 

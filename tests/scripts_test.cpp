@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/game_state.h"
+#include "resources/game_state.h"
 #include "game/message_window.h"
-#include "game/scene_state.h"
+#include "resources/scene_state.h"
 #include "game/scripts.h"
 #include "boot_content.h"
 #include "packed_content.h"
@@ -427,10 +427,10 @@ TEST_F(Scripts, RandomChipDrawsFromTheRewardPool) {
   Store.DataSegments[17] = Bytes(tables);
   Chips.ChipEntryTable[10] = 40 << 8 | 3;  // chip 40, code C
   Chips.ChipEntryTable[11] = 41 << 8 | 100;
-  Chips.ChipData[40].Byte1 = 3;
-  Chips.ChipData[40].Attack = 1;  // a class read from the attack would never match
-  Chips.ChipData[40].Name = "Spark";
-  Chips.ChipData[41].Byte1 = 1;
+  BootTables.ChipData[40].Byte1 = 3;
+  BootTables.ChipData[40].Attack = 1;  // a class read from the attack would never match
+  BootTables.ChipData[40].Name = "Spark";
+  BootTables.ChipData[41].Byte1 = 1;
   Store.DataSegments[15] = Bytes({1, 1, Word(3, 3)});
   int given10 = 0, given11 = 0;
   SeedRandom(7);
@@ -447,8 +447,8 @@ TEST_F(Scripts, RandomChipDrawsFromTheRewardPool) {
   EXPECT_GT(given11, 0);  // class 2 falls to 1
   EXPECT_EQ(Chips.ChipEntryTable[10] >> 16, given10);
   // A pool without class 1 or above gives nothing and the search ends.
-  Chips.ChipData[40].Byte1 = 0;
-  Chips.ChipData[41].Byte1 = 0;
+  BootTables.ChipData[40].Byte1 = 0;
+  BootTables.ChipData[41].Byte1 = 0;
   ScriptRequests.RewardEntry = 0;
   Scene.SceneRequest = 0;
   StartScript(1, 3);
@@ -460,7 +460,7 @@ TEST_F(Scripts, RandomChipDrawsFromTheRewardPool) {
 TEST_F(Scripts, ChipNameAndCodeShowsTheLetter) {
   Chips.ChipEntryTable[10] = 40 << 8 | 3;
   Chips.ChipEntryTable[11] = 40 << 8 | 100;
-  Chips.ChipData[40].Name = "Spark";
+  BootTables.ChipData[40].Name = "Spark";
   EXPECT_EQ(ChipNameAndCode(10), "Spark C");
   EXPECT_EQ(ChipNameAndCode(11), "Spark *");
   EXPECT_EQ(ChipNameAndCode(600), "");

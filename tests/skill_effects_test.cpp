@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "game/game_state.h"
-#include "game/scene_state.h"
+#include "resources/game_state.h"
+#include "resources/scene_state.h"
 #include "resources/skill_effects.h"
 #include "runtime/random.h"
 
@@ -24,10 +24,10 @@ class SkillEffectsTest : public ::testing::Test {
     for (int32_t e = 0; e < kChipEntryTableSize; ++e) {
       Chips.ChipEntryTable[e] = (e % 256) << 8 | 1;
     }
-    Items.ItemNames[23].Amount = 50;
-    Items.ItemNames[24].Amount = 100;
-    Items.ItemNames[25].Amount = 1030;
-    Items.ItemNames[28].Amount = 7;
+    BootTables.ItemNames[23].Amount = 50;
+    BootTables.ItemNames[24].Amount = 100;
+    BootTables.ItemNames[25].Amount = 1030;
+    BootTables.ItemNames[28].Amount = 7;
     Player.MaxHP = 200;
     Player.HP = 200;
     Chips.FoldersOwned = 1;

@@ -7,9 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "boot_content.h"
-#include "game/game_state.h"
+#include "host/reset_state.h"
+#include "resources/game_state.h"
 #include "game/scene_flow.h"
-#include "game/scene_state.h"
+#include "resources/scene_state.h"
 #include "game/scripts.h"
 #include "host/title.h"
 #include "resources/messages.h"
@@ -31,19 +32,9 @@ class TitleFrames : public ::testing::Test {
  protected:
   void SetUp() override {
     app_ = &test::OffscreenApp(1);
-    ResetTitle();
-    ResetSceneControl();
-    ResetHubShared();
-    ResetProgress();
-    ResetMessages();
-    Input = InputState{};
+    ResetAllState();
   }
-  void TearDown() override {
-    ResetTitle();
-    ResetSceneControl();
-    ResetHubShared();
-    ResetProgress();
-  }
+  void TearDown() override { ResetAllState(); }
   void Press(uint32_t key) {
     Input.KeyEvent = key;
     RunTitleFrame(*app_);
@@ -100,7 +91,6 @@ TEST_F(TitleFrames, UpdateLineOpensTheQuestionOnlyWhenOffered) {
   EXPECT_EQ(Title.TitleCursor, 0);
   // The question's text keeps typing from frame to frame (no data is loaded here, so the
   // text is put in place of the fetched one).
-  ConnectScriptHooks();
   const std::string question = "Install the next chapter?";
   Messages.MessageLines[0].assign(question.begin(), question.end());
   Press(0);
@@ -108,7 +98,6 @@ TEST_F(TitleFrames, UpdateLineOpensTheQuestionOnlyWhenOffered) {
   Press(0);
   EXPECT_GT(revealed, 0);
   EXPECT_GT(Messages.RevealCount, revealed);
-  ResetSceneHooks();
   // RIGHT selects the second answer: A then declines.
   Press(KEY_RIGHT);
   EXPECT_EQ(Scene.ChoiceMode, 2);

@@ -183,8 +183,13 @@ std::filesystem::path ConfigPath() {
 void LoadPcSettings() {
   PcSettings = PcSettingsRecord{};
   std::string text;
-  if (!ReadWholeFile(ConfigPath(), text)) return;
-  ApplyConfigText(text, PcSettings);
+  if (ReadWholeFile(ConfigPath(), text)) ApplyConfigText(text, PcSettings);
+  ApplyKeyBindings();
+}
+
+void ApplyKeyBindings() {
+  KeyBindings.Keys = PcSettings.KeyBindings;
+  KeyBindings.GamepadButtons = PcSettings.GamepadBindings;
 }
 
 bool SavePcSettings(const PcSettingsRecord& settings) {

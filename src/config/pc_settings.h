@@ -10,13 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/input.h"
 #include "runtime/keys.h"
 
 namespace vyr {
-
-// Game controller buttons as SDL numbers them (SDL_GameControllerButton); -1 binds nothing.
-constexpr int8_t kNoGamepadButton = -1;
-constexpr int8_t kGamepadButtonCount = 21;
 
 struct PcSettingsRecord {
   uint8_t Fullscreen = 0;
@@ -25,18 +22,10 @@ struct PcSettingsRecord {
   std::array<int8_t, kHandsetKeyCount> GamepadBindings = DefaultGamepadBindings();
 
   static constexpr std::array<uint16_t, kHandsetKeyCount> DefaultKeyBindings() {
-    std::array<uint16_t, kHandsetKeyCount> keys{};
-    for (int i = 0; i < kHandsetKeyCount; ++i) keys[i] = kHandsetKeys[i].defaultScancode;
-    return keys;
+    return DefaultKeyScancodes();
   }
-  // D-pad for the arrows, A and B, Back for SELECT, Start, the shoulders for L and R; the
-  // keypad keys have no button of their own.
   static constexpr std::array<int8_t, kHandsetKeyCount> DefaultGamepadBindings() {
-    std::array<int8_t, kHandsetKeyCount> buttons{};
-    for (auto& b : buttons) b = kNoGamepadButton;
-    constexpr int8_t layout[10] = {11, 12, 13, 14, 0, 1, 4, 6, 9, 10};
-    for (int i = 0; i < 10; ++i) buttons[i] = layout[i];
-    return buttons;
+    return DefaultGamepadButtons();
   }
   bool operator==(const PcSettingsRecord&) const = default;
 };
@@ -73,8 +62,11 @@ std::string FormatConfigText(const PcSettingsRecord& settings, const std::string
 
 std::filesystem::path ConfigPath();
 
-// Resets PcSettings to the defaults and applies config.ini when it can be read.
+// Resets PcSettings to the defaults and applies config.ini when it can be read; the key
+// bindings go on to the event pump.
 void LoadPcSettings();
+// Hands PcSettings' key and controller bindings to the event pump.
+void ApplyKeyBindings();
 // Rewrites config.ini through a temporary file, so a failed write leaves the old file whole.
 // False (logged) when the file could not be written.
 bool SavePcSettings(const PcSettingsRecord& settings);

@@ -216,6 +216,7 @@ void ApplyClosedSettings(AppContext& app) {
   SavePcSettings(toSave);
   PcSettings.KeyBindings = o.EditSettings.KeyBindings;
   PcSettings.GamepadBindings = o.EditSettings.GamepadBindings;
+  ApplyKeyBindings();
   if (o.EditSettings.Fullscreen != before.Fullscreen) {
     PcSettings.Fullscreen = o.EditSettings.Fullscreen;
     SDL_Rect bounds{0, 0, 0, 0};

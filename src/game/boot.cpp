@@ -9,8 +9,9 @@
 
 #include "game/boot_sheets.h"
 #include "game/boot_tables.h"
-#include "game/game_state.h"
-#include "game/scene_flow.h"
+#include "resources/game_state.h"
+#include "game/field.h"
+#include "game/hub.h"
 #include "resources/installers.h"
 #include "resources/resource_index.h"
 #include "resources/save_record.h"
@@ -209,7 +210,7 @@ void ClosingSequence(AppContext& app) {
   LoadInterfaceImages();
   InitialiseRunTimeTables();
   LoadGame();
-  LoadFieldArea(Player.CurrentArea, true);
+  LoadArea(Player.CurrentArea, true);
   RebuildPackList();
   RebuildOwnedItems();
   LoadPlacePicture(20);

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "game/game_state.h"
+#include "resources/game_state.h"
 #include "runtime/sjis.h"
 
 namespace vyr {
@@ -100,7 +100,7 @@ void DecodeAttackPatterns(Bytes s) {
 
 void DecodeChipData(Bytes records, Bytes names, const RecordProgress& progress) {
   for (int32_t k = 0; k < kChipDataCount; ++k) {
-    ChipDataRecord& c = Chips.ChipData[size_t(k)];
+    ChipDataRecord& c = BootTables.ChipData[size_t(k)];
     const size_t o = size_t(8 * k);
     c.Number = k;
     c.Class = ByteAt(records, o);
@@ -164,7 +164,7 @@ void DecodeVirusRecords(Bytes s) {
 
 void DecodeItemNames(Bytes values, Bytes names) {
   for (size_t k = 0; k < size_t(kItemKindCount); ++k) {
-    ItemNameRecord& item = Items.ItemNames[k];
+    ItemNameRecord& item = BootTables.ItemNames[k];
     item.Value = ByteAt(values, 4 * k + 3);
     item.Amount = Be16At(values, 4 * k);
     item.Name = FixedGameText(names, kItemNameBytes * k, kItemNameBytes);

@@ -70,7 +70,7 @@ void DecodeProgramAdvances(Bytes segment20);
 void DecodeChipEntries(Bytes segment21, const RecordProgress& progress = {});
 void DecodeActions(Bytes segment24, const RecordProgress& progress = {});
 void DecodeAttackPatterns(Bytes segment25);
-// Chip records from segment 23 with their names from segment 22, into Chips.ChipData.
+// Chip records from segment 23 with their names from segment 22, into BootTables.ChipData.
 void DecodeChipData(Bytes segment23, Bytes segment22, const RecordProgress& progress = {});
 void DecodeBattleSetUps(Bytes segment26);
 void DecodeSpawnTriples(Bytes segment27, const RecordProgress& progress = {});
@@ -78,7 +78,7 @@ void DecodeSpawnWords(Bytes se01);
 void DecodeVirusInit(Bytes segment28);
 void DecodeMailList(Bytes segment8, Bytes segment9);
 void DecodeVirusRecords(Bytes segment36);
-// Item values from segment 18 and names from segment 19, into Items.ItemNames.
+// Item values from segment 18 and names from segment 19, into BootTables.ItemNames.
 void DecodeItemNames(Bytes segment18, Bytes segment19);
 void DecodeVirusStats(Bytes segment30);
 

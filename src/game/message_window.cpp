@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "game/scene_state.h"
+#include "resources/scene_state.h"
 #include "resources/messages.h"
 #include "runtime/colours.h"
 #include "runtime/frame.h"

@@ -1,56 +1,26 @@
-// Scene hand-overs and the hooks of the scenes that join them.
+// Scene hand-overs between the title, the field, the hub, the sub-scenes and the menu.
 #include "game/scene_flow.h"
 
-#include "game/game_state.h"
-#include "game/scene_state.h"
+#include "game/field.h"
+#include "game/hub.h"
+#include "game/scripts.h"
+#include "resources/game_state.h"
+#include "resources/scene_state.h"
+
 #include "resources/messages.h"
 #include "resources/save_record.h"
 #include "runtime/sound.h"
 
 namespace vyr {
 
-SceneHookRecord SceneHooks;
 HubSharedRecord HubShared;
-
-void ResetSceneHooks() {
-  SceneHooks = SceneHookRecord{};
-}
 
 void ResetHubShared() {
   HubShared = HubSharedRecord{};
 }
 
-void LoadPlacePicture(int32_t picture) {
-  if (SceneHooks.LoadPlacePicture) SceneHooks.LoadPlacePicture(picture);
-}
-
-void LoadPlaceData() {
-  if (SceneHooks.LoadPlaceData) SceneHooks.LoadPlaceData();
-}
-
-void EnterPlace(int32_t place, bool withArrival) {
-  if (SceneHooks.EnterPlace) SceneHooks.EnterPlace(place, withArrival);
-}
-
-void LoadFieldArea(int32_t area, bool keepPosition) {
-  if (SceneHooks.LoadFieldArea) SceneHooks.LoadFieldArea(area, keepPosition);
-}
-
-void RebuildPackList() {
-  if (SceneHooks.RebuildPackList) SceneHooks.RebuildPackList();
-}
-
-void StartEventScript(int32_t bank, int32_t number) {
-  if (SceneHooks.StartScript) SceneHooks.StartScript(bank, number);
-}
-
-void DrawMessageWindow(bool choiceCursor, bool pageArrow) {
-  if (SceneHooks.DrawMessageWindow) SceneHooks.DrawMessageWindow(choiceCursor, pageArrow);
-}
-
 int32_t SceneMusic(int32_t mode) {
-  if (mode == kModeField && SceneHooks.CurrentAreaMusic) return SceneHooks.CurrentAreaMusic();
-  return 3;
+  return mode == kModeField ? CurrentAreaMusic() : 3;
 }
 
 void AddSceneFlowNewGameSteps() {
@@ -65,10 +35,10 @@ void ContinueGame() {
   RebuildOwnedItems();
   Scene.GameMode = Scene.ReturnMode;
   if (Scene.GameMode == kModeLocationHub) EnterPlace(Player.CurrentPlace, true);
-  LoadFieldArea(Player.CurrentArea, true);
+  LoadArea(Player.CurrentArea, true);
   Progress.MusicNumber = SceneMusic(Scene.GameMode);
   if (Progress.ChapterMarker < 0) {
-    StartEventScript(0, 1);
+    StartScript(1, 0);
     Progress.MusicNumber = -1;
     Progress.ChapterMarker = 0;
   } else {
@@ -79,7 +49,7 @@ void ContinueGame() {
 void OpenTerminalMenu() {
   Scene.ReturnMode = Scene.GameMode;
   Scene.GameMode = kModeTerminal;
-  if (SceneHooks.ResetTerminalMenu) SceneHooks.ResetTerminalMenu();
+  SceneRequests.ResetTerminalMenu = true;
   FetchMessage(5, std::nullopt, 3);
 }
 

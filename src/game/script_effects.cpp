@@ -2,6 +2,7 @@
 // the marker sprites, each advanced once a frame by the script's frame step.
 #include <algorithm>
 
+#include "game/field.h"
 #include "game/scripts.h"
 #include "runtime/frame.h"
 #include "runtime/graphics.h"
@@ -72,7 +73,7 @@ void DrawScriptEffect() {
       return DrawFrame(kEffectSheet, 33, 12 + (frame / 2) % 3, 146, false);
     case 13: {
       int32_t ox = 0, oy = 0;
-      if (ScriptHooks.MapOrigin) ScriptHooks.MapOrigin(ox, oy);
+      FieldMapOrigin(ox, oy);
       m.EffectCounter = (m.EffectCounter + 1) % 64;
       return DrawFrame(kEffectSheet, 109, m.EffectX + ox,
                        m.EffectY + oy - (m.EffectCounter / 2) % 4, false);

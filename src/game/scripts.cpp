@@ -7,10 +7,15 @@
 #include <algorithm>
 #include <limits>
 
-#include "game/game_state.h"
+#include "resources/game_state.h"
+#include "game/chip_trader.h"
+#include "game/field.h"
+#include "game/hub.h"
+#include "game/item_tuner.h"
 #include "game/message_window.h"
 #include "game/scene_flow.h"
-#include "game/scene_state.h"
+#include "game/shop.h"
+#include "resources/scene_state.h"
 #include "resources/archive.h"
 #include "resources/messages.h"
 #include "resources/save_record.h"
@@ -25,27 +30,18 @@
 namespace vyr {
 
 ScriptMachineRecord ScriptMachine;
-ScriptBankCacheRecord ScriptBankCache;
 ScriptRequestRecord ScriptRequests;
-ScriptHookRecord ScriptHooks;
 
 void ResetScriptMachine() {
   ScriptMachine = ScriptMachineRecord{};
 }
-void ResetScriptBankCache() {
-  ScriptBankCache = ScriptBankCacheRecord{};
-}
 void ResetScriptRequests() {
   ScriptRequests = ScriptRequestRecord{};
-}
-void ResetScriptHooks() {
-  ScriptHooks = ScriptHookRecord{};
 }
 void ResetScripts() {
   ResetScriptMachine();
   ResetScriptBankCache();
   ResetScriptRequests();
-  ResetScriptHooks();
 }
 
 ScriptCommand SplitCommand(uint32_t word) {
@@ -139,8 +135,7 @@ void SetObjectState(const ScriptCommand& c) {
     World.EventPointStates[size_t(area)][size_t(slot - kPickUpsPerArea - kDoorsPerArea)] = c.D;
   else
     return void(Ignored("object slot", slot, c));
-  if (area == Player.CurrentArea && ScriptHooks.RewriteFieldObject)
-    ScriptHooks.RewriteFieldObject(slot, ObjectCellCode(slot, c.D));
+  if (area == Player.CurrentArea) RewriteFieldObject(slot, ObjectCellCode(slot, c.D));
 }
 
 void BattleRequest(const ScriptCommand& c, int32_t encounter) {
@@ -160,7 +155,7 @@ void DataCommand(const ScriptCommand& c) {
       int32_t& state = World.PersonSlotStates[size_t(c.B)][size_t(c.C)];
       int32_t next = c.D == 10 ? state + 1 : c.D;
       state = next >= 5 || next < 0 ? 0 : next;
-      if (ScriptHooks.RecountHubTargets) ScriptHooks.RecountHubTargets();
+      RecountHubTargets();
       return;
     }
     case 1:
@@ -304,7 +299,7 @@ void DataCommand(const ScriptCommand& c) {
 
 // The reward pool's class of an entry: byte 1 of its chip's record.
 int32_t RewardClass(int32_t entry) {
-  return Chips.ChipData[size_t(ChipNumberOfEntry(entry))].Byte1;
+  return BootTables.ChipData[size_t(ChipNumberOfEntry(entry))].Byte1;
 }
 
 void GiveRandomChip() {
@@ -347,13 +342,13 @@ void SceneCommand(const ScriptCommand& c) {
     case 1:
       if (c.C >= kShopCount) return void(Ignored("shop", c.C, c));
       ScriptRequests.ShopNumber = c.C;
-      if (ScriptHooks.PrepareShop) ScriptHooks.PrepareShop(c.C);
+      OpenShop(c.C);
       Scene.SceneRequest = 4;
       return;
     case 2:
       if (c.B > 2) return void(Ignored("trader table", c.B, c));
       ScriptRequests.TraderRequired = c.B == 1 ? 10 : 3;
-      if (ScriptHooks.PrepareTrader) ScriptHooks.PrepareTrader(c.B);
+      OpenChipTrader(ScriptRequests.TraderRequired);
       Scene.SceneRequest = 5;
       return;
     case 3:
@@ -362,7 +357,7 @@ void SceneCommand(const ScriptCommand& c) {
       Scene.SceneRequest = 10;
       return;
     case 5:
-      if (ScriptHooks.ResetItemTuner) ScriptHooks.ResetItemTuner();
+      ResetItemTuner();
       Scene.SceneRequest = 6;
       return;
     default:
@@ -578,7 +573,7 @@ std::string ChipNameAndCode(int32_t entry) {
   std::string letter = code == 100               ? "*"
                        : code >= 1 && code <= 26 ? std::string(1, char(code + 64))
                                                  : "?";
-  return Chips.ChipData[size_t(ChipNumberOfEntry(entry))].Name + " " + letter;
+  return BootTables.ChipData[size_t(ChipNumberOfEntry(entry))].Name + " " + letter;
 }
 
 bool ScriptCondition(int32_t d, int32_t c) {
@@ -618,13 +613,6 @@ bool ScriptCondition(int32_t d, int32_t c) {
     default:
       return false;
   }
-}
-
-void ConnectScriptHooks() {
-  SceneHooks.StartScript = [](int32_t bank, int32_t number) { StartScript(number, bank); };
-  SceneHooks.DrawMessageWindow = [](bool choiceCursor, bool pageArrow) {
-    DrawMessageMarks(choiceCursor, pageArrow);
-  };
 }
 
 }  // namespace vyr

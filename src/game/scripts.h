@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "resources/script_banks.h"
+
 namespace vyr {
 
-inline constexpr int32_t kScriptBankCount = 4;
 inline constexpr int32_t kScriptBufferWords = 1024;
-inline constexpr int32_t kMaxScriptsPerBank = 256;
 // Commands one frame may execute before a script that never pauses is stopped.
 inline constexpr int32_t kMaxCommandsPerFrame = 4096;
 inline constexpr int32_t kPlaceFigureCount = 3;
@@ -61,13 +61,6 @@ struct ScriptMachineRecord {
 };
 extern ScriptMachineRecord ScriptMachine;
 
-// Script counts and lengths per bank, filled on a bank's first good load (count 0: not read).
-struct ScriptBankCacheRecord {
-  std::array<int32_t, kScriptBankCount> ScriptCounts{};
-  std::array<std::array<int32_t, kMaxScriptsPerBank>, kScriptBankCount> ScriptLengths{};
-};
-extern ScriptBankCacheRecord ScriptBankCache;
-
 // What scripts ask of the scenes that run them (battles, the hub, the field, sub-scenes); the
 // scenes read and clear these.
 struct ScriptRequestRecord {
@@ -86,24 +79,9 @@ struct ScriptRequestRecord {
 };
 extern ScriptRequestRecord ScriptRequests;
 
-// Operations of scenes built elsewhere; unconnected ones do nothing.
-struct ScriptHookRecord {
-  void (*RecountHubTargets)() = nullptr;  // after a person-slot change
-  // The current area's map cell of object slot 0..9 becomes `code`.
-  void (*RewriteFieldObject)(int32_t slot, int32_t code) = nullptr;
-  void (*PrepareShop)(int32_t shop) = nullptr;
-  void (*PrepareTrader)(int32_t required) = nullptr;
-  void (*ResetItemTuner)() = nullptr;
-  // Map scroll of the field, so effect 13 follows the player.
-  void (*MapOrigin)(int32_t& x, int32_t& y) = nullptr;
-};
-extern ScriptHookRecord ScriptHooks;
-
 void ResetScriptMachine();  // no script, empty buffer, figures cleared
-void ResetScriptBankCache();
 void ResetScriptRequests();
-void ResetScriptHooks();
-void ResetScripts();  // all four
+void ResetScripts();  // all three, and the bank cache
 
 // The bytes of bank 0..3 from its source (any other number reads bank 0). Empty when the
 // source is missing or does not unzip.
@@ -133,8 +111,5 @@ bool GiveItem(int32_t entry, bool remove);
 std::string ChipNameAndCode(int32_t entry);
 // Evaluates condition `d` of the conditional jump with operand `c`.
 bool ScriptCondition(int32_t d, int32_t c);
-
-// Connects StartScript and the message window to the scene flow's hooks.
-void ConnectScriptHooks();
 
 }  // namespace vyr

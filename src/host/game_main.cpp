@@ -12,15 +12,13 @@
 
 #include "config/pc_settings.h"
 #include "config/settings_overlay.h"
-#include "game/scene_state.h"
+#include "resources/scene_state.h"
 #include "game/boot.h"
 #include "game/scene_flow.h"
-#include "game/scenes.h"
-#include "game/scripts.h"
 #include "host/capture.h"
 #include "host/game_files.h"
 #include "host/state_dump.h"
-#include "host/test_scene.h"
+#include "host/turn.h"
 #include "host/title.h"
 #include "resources/scratchpad.h"
 #include "resources/stored_data.h"
@@ -139,18 +137,6 @@ void SetWindowIcon(AppContext& app) {
   SDL_FreeSurface(icon);
 }
 
-// One turn of the main loop, after the scene step: margin bars, present, pacing.
-void PresentTurn(AppContext& app) {
-  Graphics& g = ScreenGraphics;
-  const int32_t mx = app.marginX, my = app.marginY;
-  g.colour() = 0xFF000000;
-  g.FillRect(-mx, -my, app.canvasWidth, my);
-  g.FillRect(-mx, 0, mx, 240);
-  g.FillRect(-mx, 240, app.canvasWidth, my + 1);
-  g.FillRect(240, 0, mx, 240);
-  PresentNow();
-}
-
 // While the settings overlay is open its iterations are turns: scripted input advances, the
 // whole window is captured (the overlay over the dimmed picture) and --frames still ends
 // the run, unless the overlay is closing and its changes are yet to be applied.
@@ -162,30 +148,8 @@ void OverlayTurn(AppContext& app, int32_t turn, bool closing) {
   if (!closing && options.frames && Frame.LoopTurn >= *options.frames) EndProcess(0);
 }
 
-[[noreturn]] void MainLoop(AppContext& app, const CommandLine& options) {
-  Clock& clock = CurrentClock();
-  const SceneStep testStep = TestSceneStep(options.testScene);
-  for (;;) {
-    const int64_t t0 = clock.NowNs();
-    const int32_t turn = Frame.LoopTurn++;
-    BeginInputTurn(turn);
-    PumpEvents(app);
-    Frame.FrameTimeMs = clock.NowNs() / 1'000'000;
-    if (testStep) {
-      testStep(app);
-    } else {
-      RunSceneStep(app);
-    }
-    PresentTurn(app);
-    ClearEffectsStartedThisFrame();
-    if (options.captureDir && (!options.captureFrames || options.captureFrames->count(turn))) {
-      CaptureFrame(app, *options.captureDir, turn);
-    }
-    Frame.FrameCounter += 1;
-    // Turns of the settings overlay count too (see OverlayTurn).
-    if (options.frames && Frame.LoopTurn >= *options.frames) EndProcess(0);
-    clock.WaitUntilNs(t0 + kFramePeriodNs);
-  }
+[[noreturn]] void MainLoop(AppContext& app) {
+  for (;;) RunOneTurn(app);
 }
 
 }  // namespace
@@ -266,13 +230,11 @@ void RunGame(const CommandLine& options) {
   // Step 21: the title music. Test scenes make their own sounds.
   if (options.testScene.empty()) PlayMusic(0);
 
-  // Step 22: the title first; the scenes are connected as they are built.
-  ConnectScriptHooks();
+  // Step 22: the title first.
   AddSceneFlowNewGameSteps();
-  ConnectScene(kModeTitle, RunTitleFrame);
   Scene.GameMode = kModeTitle;
   Input.KeyEvent = 0;
-  MainLoop(app, options);
+  MainLoop(app);
 }
 
 int GameEntry(int argc, char** argv) {

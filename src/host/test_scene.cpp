@@ -45,13 +45,12 @@ bool IsTestSceneName(const std::string& name) {
          name == "sound:3";
 }
 
-SceneStep TestSceneStep(const std::string& name) {
-  if (name == "draw") return DrawTestSceneStep;
+void RunTestSceneStep(AppContext& app, const std::string& name) {
+  if (name == "draw") return DrawTestSceneStep(app);
   if (IsTestSceneName(name)) {
     soundTestLevel = name.back() - '0';
-    return SoundTestSceneStep;
+    SoundTestSceneStep(app);
   }
-  return nullptr;
 }
 
 void DrawTestSceneStep(AppContext&) {

@@ -4,15 +4,14 @@
 
 #include <string>
 
-#include "game/scenes.h"
 #include "runtime/app.h"
 
 namespace vyr {
 
-// True for the names that TestSceneStep knows.
+// True for the names that RunTestSceneStep knows.
 bool IsTestSceneName(const std::string& name);
-// The step of the named scene; nullptr for an empty name (the game itself).
-SceneStep TestSceneStep(const std::string& name);
+// One frame of the named test scene; an unknown name runs nothing.
+void RunTestSceneStep(AppContext& app, const std::string& name);
 
 void DrawTestSceneStep(AppContext& app);
 

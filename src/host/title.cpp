@@ -4,9 +4,12 @@
 #include <fmt/format.h>
 
 #include "config/settings_overlay.h"
-#include "game/game_state.h"
+#include "resources/game_state.h"
+#include "game/hub.h"
+#include "game/ingame_options.h"
+#include "game/message_window.h"
 #include "game/scene_flow.h"
-#include "game/scene_state.h"
+#include "resources/scene_state.h"
 #include "host/game_files.h"
 #include "host/title_art.h"
 #include "resources/fatal_error.h"
@@ -89,7 +92,7 @@ bool WaitsForKey(int32_t message) {
 
 void DrawDialogueWindow(bool choiceAnswered) {
   const bool choice = Scene.ChoiceMode != 0;
-  DrawMessageWindow(choice, !choice && !choiceAnswered && WaitsForKey(Messages.LastMessageNumber));
+  DrawMessageMarks(choice, !choice && !choiceAnswered && WaitsForKey(Messages.LastMessageNumber));
 }
 
 // Dialogue step 6: the next chapter is installed and saved together, or not at all.
@@ -370,13 +373,12 @@ void RunFileCheck(AppContext& app) {
 
 void RunTitleFrame(AppContext&) {
   if (Title.OptionsOpen != 0) {
-    if (SceneHooks.RunOptionsStep) {
-      SceneHooks.RunOptionsStep();
+    OptionsStep();
+    // Options that close in their own step hand this frame back to the title.
+    if (Title.OptionsOpen != 0) {
       DrawHint();
       return;
     }
-    LogWarnOnce("title-options", "The in-game options are not available yet");
-    Title.OptionsOpen = 0;
   }
   if (HubShared.HubSubState == kHubSubStateEnding) {
     RunEndingDialogue();

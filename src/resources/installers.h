@@ -15,10 +15,10 @@
 #include <functional>
 #include <vector>
 
-#include "game/game_state.h"
-#include "game/scene_state.h"
-#include "game/scripts.h"
+#include "resources/game_state.h"
+#include "resources/scene_state.h"
 #include "resources/scratchpad.h"
+#include "resources/script_banks.h"
 
 namespace vyr {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/game_state.h"
-#include "game/scene_state.h"
+#include "resources/game_state.h"
+#include "resources/scene_state.h"
 #include "resources/skill_effects.h"
 #include "runtime/log.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "game/scene_state.h"
+#include "resources/scene_state.h"
 #include "runtime/random.h"
 
 namespace vyr {
@@ -17,7 +17,7 @@ void ResetSkillEffects() {
 int32_t SkillHpBonus() {
   int32_t bonus = 0;
   for (int32_t k = kSkillHpFirst; k <= kSkillHpLast; ++k) {
-    bonus += Items.ItemNames[k].Amount * Skills.SkillCounts[k];
+    bonus += BootTables.ItemNames[k].Amount * Skills.SkillCounts[k];
   }
   return bonus;
 }

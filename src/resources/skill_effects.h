@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/game_state.h"
+#include "resources/game_state.h"
 
 namespace vyr {
 

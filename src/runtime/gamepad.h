@@ -1,5 +1,5 @@
 // Game controllers as handset keys: controllers are opened as they are connected, and their
-// buttons stand for handset keys through PcSettings.GamepadBindings.
+// buttons stand for handset keys through the runtime's KeyBindings.
 #pragma once
 
 #include <array>

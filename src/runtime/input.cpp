@@ -8,7 +8,6 @@
 
 #include <SDL.h>
 
-#include "config/pc_settings.h"
 #include "runtime/gamepad.h"
 #include "runtime/keys.h"
 #include "runtime/process.h"
@@ -16,6 +15,11 @@
 namespace vyr {
 
 InputState Input;
+KeyBindingRecord KeyBindings;
+
+void ResetKeyBindings() {
+  KeyBindings = KeyBindingRecord{};
+}
 
 namespace {
 
@@ -62,7 +66,7 @@ void ConnectScriptedPad() {
 }
 
 uint16_t ResolveScancode(const ScriptedKey& key) {
-  if (key.bindingIndex >= 0) return PcSettings.KeyBindings[key.bindingIndex];
+  if (key.bindingIndex >= 0) return KeyBindings.Keys[key.bindingIndex];
   return key.scancode;
 }
 
@@ -133,14 +137,14 @@ void PumpEvents(AppContext& app) {
     if (event.type == SDL_QUIT) EndProcess(0);
     if (HandleGamepadDeviceEvent(event)) continue;
     if (event.type == SDL_CONTROLLERBUTTONDOWN) {
-      const uint32_t code = KeyCodeForGamepadButton(PcSettings.GamepadBindings,
+      const uint32_t code = KeyCodeForGamepadButton(KeyBindings.GamepadButtons,
                                                     static_cast<int8_t>(event.cbutton.button));
       if (code) Input.KeyEvent = code;
       continue;
     }
     if (event.type != SDL_KEYDOWN) continue;
     const auto scancode = static_cast<uint16_t>(event.key.keysym.scancode);
-    const uint32_t code = KeyCodeForScancode(PcSettings.KeyBindings, scancode);
+    const uint32_t code = KeyCodeForScancode(KeyBindings.Keys, scancode);
     if (code) Input.KeyEvent = code;
     if (scancode == kScancodeF1) f1 = true;
   }
@@ -152,11 +156,11 @@ void PumpEvents(AppContext& app) {
   const Uint8* state = SDL_GetKeyboardState(&length);
   Input.HeldKeys = 0;
   for (int i = 0; i < kHandsetKeyCount; ++i) {
-    if (ScancodeDown(state, length, PcSettings.KeyBindings[i])) {
+    if (ScancodeDown(state, length, KeyBindings.Keys[i])) {
       Input.HeldKeys |= kHandsetKeys[i].code;
     }
   }
-  Input.HeldKeys |= GamepadHeldKeys(PcSettings.GamepadBindings);
+  Input.HeldKeys |= GamepadHeldKeys(KeyBindings.GamepadButtons);
 }
 
 bool AnyKeyDown() {

@@ -2,11 +2,13 @@
 // that acts on it) and HeldKeys (the keys held this frame), refreshed by the event pump.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "runtime/app.h"
+#include "runtime/keys.h"
 
 namespace vyr {
 
@@ -15,6 +17,35 @@ struct InputState {
   uint32_t HeldKeys = 0;
 };
 extern InputState Input;
+
+// Game controller buttons as SDL numbers them (SDL_GameControllerButton); -1 binds nothing.
+constexpr int8_t kNoGamepadButton = -1;
+constexpr int8_t kGamepadButtonCount = 21;
+
+// The scancode bound to each handset key, in kHandsetKeys order.
+constexpr std::array<uint16_t, kHandsetKeyCount> DefaultKeyScancodes() {
+  std::array<uint16_t, kHandsetKeyCount> keys{};
+  for (int i = 0; i < kHandsetKeyCount; ++i) keys[i] = kHandsetKeys[i].defaultScancode;
+  return keys;
+}
+// D-pad for the arrows, A and B, Back for SELECT, Start, the shoulders for L and R; the
+// keypad keys have no button of their own.
+constexpr std::array<int8_t, kHandsetKeyCount> DefaultGamepadButtons() {
+  std::array<int8_t, kHandsetKeyCount> buttons{};
+  for (auto& b : buttons) b = kNoGamepadButton;
+  constexpr int8_t layout[10] = {11, 12, 13, 14, 0, 1, 4, 6, 9, 10};
+  for (int i = 0; i < 10; ++i) buttons[i] = layout[i];
+  return buttons;
+}
+
+// The bindings the event pump reads. The configuration owns the player's choice and copies it
+// here whenever it changes, so the runtime needs nothing from the configuration.
+struct KeyBindingRecord {
+  std::array<uint16_t, kHandsetKeyCount> Keys = DefaultKeyScancodes();
+  std::array<int8_t, kHandsetKeyCount> GamepadButtons = DefaultGamepadButtons();
+};
+extern KeyBindingRecord KeyBindings;
+void ResetKeyBindings();
 
 // Reads window events once: a quit request ends the process, bound key-downs set KeyEvent,
 // F1 runs the settings overlay, and HeldKeys is rebuilt from the keyboard state.

@@ -31,4 +31,25 @@ extern SceneControl Scene;
 
 void ResetSceneControl();
 
+// A battle asked for by a scene below the battle (the field, the hub, an event script). The
+// asker fills it and sets GameMode to the battle; the battle scene reads it on its first
+// frame, sets the battle up from it and clears it.
+struct BattleRequestRecord {
+  bool Pending = false;
+  int32_t Encounter = 0;   // encounter number
+  int32_t BattleKind = 0;  // 0 a random encounter, others as the battle defines them
+  int32_t WaveRow = 0, WaveIndex = 0;
+};
+
+// Hand-overs to scenes above the game layer, which the game layer cannot call: the asker
+// sets a request and GameMode, the scene that runs next reads and clears it.
+struct SceneRequestRecord {
+  BattleRequestRecord BattleRequest;
+  // Set when the terminal menu is opened; the menu resets itself on entry and clears it.
+  bool ResetTerminalMenu = false;
+};
+extern SceneRequestRecord SceneRequests;
+
+void ResetSceneRequests();
+
 }  // namespace vyr

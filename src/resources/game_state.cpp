@@ -1,5 +1,5 @@
 // The shared game-state records and their resets.
-#include "game/game_state.h"
+#include "resources/game_state.h"
 
 namespace vyr {
 
@@ -8,6 +8,7 @@ ProgressRecord Progress;
 ChipStateRecord Chips;
 ItemStateRecord Items;
 WorldStateRecord World;
+BootTableRecord BootTables;
 
 void ResetPlayer() {
   Player = PlayerRecord{};
@@ -35,6 +36,10 @@ void ResetGameState() {
   ResetChipState();
   ResetItemState();
   ResetWorldState();
+}
+
+void ResetBootTables() {
+  BootTables = BootTableRecord{};
 }
 
 void RebuildOwnedItems() {

@@ -128,12 +128,10 @@ struct ChipDataRecord {
   bool operator==(const ChipDataRecord&) const = default;
 };
 
-// Chips: the entry table with its pack counts, the chip records, folders and the library.
+// Chips: the entry table with its pack counts, folders and the library.
 struct ChipStateRecord {
   // Bits 0..7 code, 8..15 chip number, 16..23 copies in the pack.
   std::array<int32_t, kChipEntryTableSize> ChipEntryTable{};
-  // Sized to every chip number an entry can name; numbers past the decoded records stay zero.
-  std::array<ChipDataRecord, kChipNumberCount> ChipData{};
   std::array<FolderRecord, kFolderRecordCount> Folder{};
   int32_t FolderIndex = 0;   // the folder used in battle
   int32_t FoldersOwned = 0;  // 1..3
@@ -158,7 +156,6 @@ struct ItemNameRecord {
 struct ItemStateRecord {
   // Bits 0..7 item kind, 8..15 variant, 16..23 count owned.
   std::array<int32_t, kItemTableSize> ItemTable{};
-  std::array<ItemNameRecord, kItemKindCount> ItemNames{};
   std::array<int32_t, kItemCount> OwnedItems{};  // item-table indices with a non-zero count
   int32_t OwnedItemCount = 0;
   // Per capacity cell: 0 free, else 256 * slot number + item-table index.
@@ -199,7 +196,20 @@ void ResetWorldState();
 // Every record above back to its power-on state.
 void ResetGameState();
 
+// The tables decoded from the game data at boot. They describe the game, not the player's
+// progress, so a reset of the game state (a new game, a test's fresh start) leaves them.
+struct BootTableRecord {
+  // Sized to every chip number an entry can name; numbers past the decoded records stay zero.
+  std::array<ChipDataRecord, kChipNumberCount> ChipData{};
+  std::array<ItemNameRecord, kItemKindCount> ItemNames{};
+  bool operator==(const BootTableRecord&) const = default;
+};
+extern BootTableRecord BootTables;
+void ResetBootTables();
+
 // Rebuilds the owned-item list from the item counts, in table order.
 void RebuildOwnedItems();
+// Rebuilds the terminal menu's pack list from the chip entry table.
+void RebuildPackList();
 
 }  // namespace vyr

@@ -1,0 +1,14 @@
+// State dump: the title screen.
+#include "host/state_dump_parts.h"
+#include "host/title.h"
+
+namespace vyr {
+
+void DumpTitle(nlohmann::json& j) {
+  j["TitleCursor"] = Title.TitleCursor;
+  j["TitleStep"] = Title.TitleStep;
+  j["OptionsOpen"] = Title.OptionsOpen;
+  j["HintFrames"] = Title.HintFrames;
+}
+
+}  // namespace vyr

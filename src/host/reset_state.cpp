@@ -1,0 +1,58 @@
+// The whole-world reset: each layer's records, bottom to top.
+#include "host/reset_state.h"
+
+#include "config/pc_settings.h"
+#include "config/settings_overlay.h"
+#include "game/boot.h"
+#include "game/boot_tables.h"
+#include "game/message_window.h"
+#include "game/scene_flow.h"
+#include "game/scripts.h"
+#include "host/title.h"
+#include "resources/game_state.h"
+#include "resources/installers.h"
+#include "resources/messages.h"
+#include "resources/resource_index.h"
+#include "resources/save_record.h"
+#include "resources/scene_state.h"
+#include "resources/scratchpad.h"
+#include "resources/script_banks.h"
+#include "resources/skill_effects.h"
+#include "runtime/frame.h"
+#include "runtime/input.h"
+#include "runtime/sound.h"
+
+namespace vyr {
+
+void ResetAllState() {
+  // src/runtime
+  Frame = FrameState{};
+  Input = InputState{};
+  ResetKeyBindings();
+  ResetSound();
+  // src/config
+  PcSettings = PcSettingsRecord{};
+  ResetSettingsOverlay();
+  // src/resources
+  ResetScratchpadStore();
+  ResetResources();
+  ResetMessages();
+  ResetGameState();
+  ResetBootTables();
+  ResetSkillEffects();
+  ResetSceneControl();
+  ResetSceneRequests();
+  ResetInstallerState();
+  ResetSaveRecordState();
+  ResetScriptBankCache();
+  // src/game
+  ResetBoot();
+  ResetGameTables();
+  ResetScripts();
+  ResetMessageWindow();
+  ResetHubShared();
+  // src/host
+  ResetTitle();
+}
+
+}  // namespace vyr

@@ -1,0 +1,22 @@
+// The parts of the --dump-state JSON, one per subsystem, each in its own dump_*.cpp. A new
+// subsystem adds its file, its declaration here and one call in state_dump.cpp.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace vyr {
+
+// Frame, input, display scale, random source, sound and the PC settings (dump_runtime.cpp).
+void DumpRuntime(nlohmann::json& j);
+// The scratchpad store: its size, header, save record words and segment sizes (dump_store.cpp).
+void DumpStore(nlohmann::json& j);
+// The tables decoded at boot (dump_boot_tables.cpp).
+void DumpBootTables(nlohmann::json& j);
+// Player, progress, chips, folders and skills (dump_world.cpp).
+void DumpWorld(nlohmann::json& j);
+// Scene control, the event script, messages and the message window (dump_scenes.cpp).
+void DumpScenes(nlohmann::json& j);
+// The title screen (dump_title.cpp).
+void DumpTitle(nlohmann::json& j);
+
+}  // namespace vyr

@@ -1,0 +1,74 @@
+// Bodies for the scene operations whose scenes are not built yet. They do nothing (or give
+// the neutral answer), as the game did before those scenes existed. Whoever builds a scene
+// deletes its bodies here, so a scene that is declared but neither built nor stubbed fails
+// to link instead of silently doing nothing.
+#include "battle/battle_scene.h"
+#include "battle/chip_select.h"
+#include "game/chip_trader.h"
+#include "game/field.h"
+#include "game/hub.h"
+#include "game/ingame_options.h"
+#include "game/item_tuner.h"
+#include "game/network_menu.h"
+#include "game/request_board.h"
+#include "game/shop.h"
+#include "host/title.h"
+#include "menu/terminal_menu.h"
+#include "resources/game_state.h"
+#include "runtime/log.h"
+
+namespace vyr {
+
+// src/game/field.h
+void FieldStep() {}
+void LoadArea(int32_t, bool) {}
+int32_t CurrentAreaMusic() {
+  return 3;  // the music the scenes other than the field play
+}
+void RewriteFieldObject(int32_t, int32_t) {}
+void FieldMapOrigin(int32_t&, int32_t&) {}  // no scroll: x and y stay as given
+
+// src/game/hub.h
+void HubStep() {}
+void EnterPlace(int32_t, bool) {}
+void LoadPlacePicture(int32_t) {}
+void LoadPlaceData() {}
+void RecountHubTargets() {}
+
+// src/game/shop.h
+void ShopStep() {}
+void OpenShop(int32_t) {}
+
+// src/game/chip_trader.h
+void ChipTraderStep() {}
+void OpenChipTrader(int32_t) {}
+
+// src/game/item_tuner.h
+void ItemTunerStep() {}
+void ResetItemTuner() {}
+
+// src/game/request_board.h
+void RequestBoardStep() {}
+
+// src/game/network_menu.h
+void NetworkMenuStep() {}
+
+// src/game/ingame_options.h: closes at once, so the title goes on as if it had not opened.
+void OptionsStep() {
+  LogWarnOnce("title-options", "The in-game options are not available yet");
+  Title.OptionsOpen = 0;
+}
+
+// src/battle/battle_scene.h
+void BattleScene() {}
+
+// src/battle/chip_select.h
+void ChipSelectStep() {}
+
+// src/menu/terminal_menu.h
+void TerminalMenuStep() {}
+
+// src/resources/game_state.h: the pack list belongs with the terminal menu.
+void RebuildPackList() {}
+
+}  // namespace vyr
