@@ -10,7 +10,8 @@ namespace fs = std::filesystem;
 
 fs::path BuildDemoData(const fs::path& dir, const std::function<void(nlohmann::json&)>& patch,
                        std::string& error) {
-  const fs::path demo = fs::path(__FILE__).parent_path().parent_path() / "content/demo";
+  // The source tree, not __FILE__: a compiler cache may make __FILE__ relative to the build.
+  const fs::path demo = fs::path(VYR_SOURCE_DIR) / "content/demo";
   const fs::path source = dir / "content", data = dir / "data";
   std::error_code ec;
   fs::remove_all(source, ec);
