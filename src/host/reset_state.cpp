@@ -5,6 +5,7 @@
 #include "config/settings_overlay.h"
 #include "game/boot.h"
 #include "game/boot_tables.h"
+#include "game/hub.h"
 #include "game/message_window.h"
 #include "game/scene_flow.h"
 #include "game/scripts.h"
@@ -51,6 +52,9 @@ void ResetAllState() {
   ResetScripts();
   ResetMessageWindow();
   ResetHubShared();
+  ResetHub();
+  ResetPlaceData();
+  ResetPlacePictures();
   // src/host
   ResetTitle();
 }

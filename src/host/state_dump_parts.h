@@ -18,5 +18,7 @@ void DumpWorld(nlohmann::json& j);
 void DumpScenes(nlohmann::json& j);
 // The title screen (dump_title.cpp).
 void DumpTitle(nlohmann::json& j);
+// The location hub (dump_hub.cpp).
+void DumpHub(nlohmann::json& j);
 
 }  // namespace vyr

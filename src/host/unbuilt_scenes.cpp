@@ -6,7 +6,6 @@
 #include "battle/chip_select.h"
 #include "game/chip_trader.h"
 #include "game/field.h"
-#include "game/hub.h"
 #include "game/ingame_options.h"
 #include "game/item_tuner.h"
 #include "game/network_menu.h"
@@ -27,13 +26,6 @@ int32_t CurrentAreaMusic() {
 }
 void RewriteFieldObject(int32_t, int32_t) {}
 void FieldMapOrigin(int32_t&, int32_t&) {}  // no scroll: x and y stay as given
-
-// src/game/hub.h
-void HubStep() {}
-void EnterPlace(int32_t, bool) {}
-void LoadPlacePicture(int32_t) {}
-void LoadPlaceData() {}
-void RecountHubTargets() {}
 
 // src/game/shop.h
 void ShopStep() {}
