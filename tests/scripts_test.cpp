@@ -502,8 +502,8 @@ TEST(DemoOpening, RunsThroughBothAnswers) {
   }
 }
 
-// "START GAME" with the opening still to run starts script 1 of the scenario bank through the
-// scene flow's hook; the demo's bank holds it.
+// "START GAME" with the opening still to run starts script 1 of the scenario bank, which the
+// hub then runs; the demo's bank holds it.
 TEST(DemoOpening, StartGameStartsIt) {
   const auto dir = test::TempDir();
   std::string error;
@@ -516,8 +516,10 @@ TEST(DemoOpening, StartGameStartsIt) {
                                   (data / "state.json").string()});
   ASSERT_EQ(run.status, 0) << run.output;
   const json state = json::parse(test::ReadFile(data / "state.json"));
-  EXPECT_EQ(state["Script"],
-            (json{{"number", 1}, {"bank", 0}, {"pc", 0}, {"running", kScriptRunning}}));
+  EXPECT_EQ(state["Script"]["number"], 1);
+  EXPECT_EQ(state["Script"]["bank"], 0);
+  EXPECT_GT(state["Script"]["pc"], 0);  // the hub has run its first commands
+  EXPECT_NE(state["Script"]["running"], kScriptEnded);
 }
 
 }  // namespace
