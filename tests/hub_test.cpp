@@ -95,19 +95,22 @@ class HubFrames : public ::testing::Test {
               {"20", Picture("#ffffff")},
               {"21", Picture("#808080", 40, 8)}}}}},
           {"11",
-           {{"messages", MessageTable({{28, "Move."},
-                                       {29, "Talk."},
-                                       {30, "Jack in."},
-                                       {31, "Look."},
-                                       {32, "Where?"},
-                                       {33, "Whom?"},
-                                       {34, "Nobody here."},
-                                       {35, "Which one?"},
+           {{"messages", MessageTable({{34, "Nobody here."},
                                        {36, "Jack in now?"},
                                        {37, "Mail!"},
                                        {163, "The end."},
                                        {180, "Nowhere to go."}},
-                                      181)}}}}},
+                                      181)}}},
+          // System messages 28..33 and 35 come from records 8..14 of segment 35.
+          {"35",
+           {{"messages", MessageTable({{8, "Move."},
+                                       {9, "Talk."},
+                                       {10, "Jack in."},
+                                       {11, "Look."},
+                                       {12, "Where?"},
+                                       {13, "Whom?"},
+                                       {14, "Which one?"}},
+                                      15)}}}}},
         {"scenario",
          {{"places", {{"place_records", places}}},
           {"scenario_scripts", {{"scripts", "bank0.txt"}}},
@@ -221,6 +224,8 @@ TEST_F(HubFrames, IconCursorWrapsAndNamesEachIcon) {
     Step();
     EXPECT_EQ(Hub.IconCursor, cursor);
     EXPECT_EQ(Messages.LastMessageNumber, 28 + cursor);
+    EXPECT_EQ(MessageLinesUtf8()[0],
+              (std::array<const char*, 4>{"Move.", "Talk.", "Jack in.", "Look."}[size_t(cursor)]));
     EXPECT_EQ(Input.KeyEvent, 0u);
   }
 }
