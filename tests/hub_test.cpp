@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "boot_content.h"
-#include "game/game_state.h"
+#include "resources/game_state.h"
 #include "game/hub.h"
 #include "game/message_window.h"
 #include "game/scene_flow.h"
-#include "game/scene_state.h"
+#include "resources/scene_state.h"
 #include "game/scripts.h"
 #include "packed_content.h"
 #include "resources/messages.h"
