@@ -312,5 +312,30 @@ TEST(TitleRun, UpdateInstallsTheNextChapterOrOffersTheRetry) {
   EXPECT_EQ(test::FileWord(test::ReadFile(missing / "Vyr.sp"), 64 + 300 + 4 * 355), 3);
 }
 
+TEST(TitleRun, ASaveThroughASymbolicLinkKeepsTheLink) {
+  // The player keeps the save in a synced folder and links it beside the game.
+  const auto dir = test::TempDir();
+  const fs::path data = Data(dir / "game", 3, 1, 3, [](json& m) { AddScenario(m, 4); });
+  ASSERT_FALSE(data.empty());
+  const fs::path synced = dir / "synced";
+  fs::create_directories(synced);
+  const std::string before = test::ReadFile(data / "Vyr.sp");
+  fs::rename(data / "Vyr.sp", synced / "Vyr.sp");
+  fs::create_symlink(synced / "Vyr.sp", data / "Vyr.sp");
+
+  GameRun run = Launch(data, kUpdateKeys, 12);
+  ASSERT_EQ(run.result.status, 0) << run.log;
+  ASSERT_EQ(run.state["ChapterCounter"], 4);
+  EXPECT_TRUE(fs::is_symlink(data / "Vyr.sp"));
+  EXPECT_EQ(fs::read_symlink(data / "Vyr.sp"), synced / "Vyr.sp");
+  const std::string sp = test::ReadFile(synced / "Vyr.sp");
+  EXPECT_EQ(test::FileWord(sp, 64 + 300 + 4 * 355), 4);  // the installed chapter, saved
+  // The backup and the temporary file live beside the save itself.
+  EXPECT_EQ(test::ReadFile(synced / "Vyr.sp.bak1"), before);
+  EXPECT_FALSE(fs::exists(data / "Vyr.sp.bak1"));
+  EXPECT_FALSE(fs::exists(synced / "Vyr.sp.tmp"));
+  EXPECT_FALSE(fs::exists(data / "Vyr.sp.tmp"));
+}
+
 }  // namespace
 }  // namespace vyr
