@@ -14,6 +14,7 @@
 #include "resources/scratchpad.h"
 #include "runtime/input.h"
 #include "runtime/keys.h"
+#include "runtime/log.h"
 #include "runtime/random.h"
 #include "test_support.h"
 
@@ -491,6 +492,30 @@ TEST_F(Scripts, ItemsGivenByScriptsStopAt99) {
   EXPECT_EQ(give(), 150);
   EXPECT_TRUE(GiveItem(11, true));
   EXPECT_EQ(Items.ItemTable[11] >> 16 & 0xFF, 149);
+}
+
+TEST_F(Scripts, ChipTraderCommandTakesTheRewardTable) {
+  const auto dir = test::TempDir();
+  OpenLogFile(dir / "vyr.log", "");
+  for (int32_t table : {0, 1, 2, 3}) {
+    SCOPED_TRACE(table);
+    Scene.SceneRequest = 0;
+    ScriptRequests.TraderRequired = 0;
+    Store.DataSegments[15] = Bytes({1, 1, Word(3, 2, table)});
+    StartScript(1, 3);
+    EXPECT_EQ(RunScriptFrame(), kScriptEnded);
+    if (table <= 2) {
+      EXPECT_EQ(Scene.SceneRequest, 5);
+      EXPECT_EQ(ScriptRequests.TraderRequired, table == 1 ? 10 : 3);
+    } else {
+      EXPECT_EQ(Scene.SceneRequest, 0);
+    }
+  }
+  CloseLogFile();
+  EXPECT_NE(test::ReadFile(dir / "vyr.log")
+                .find("Script 1 of bank 3: chip trader reward table 3 is out of range; command "
+                      "3/2 ignored"),
+            std::string::npos);
 }
 
 // The demo's opening, assembled by the builder from content/demo, read from the zipped scenario

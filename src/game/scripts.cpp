@@ -346,7 +346,8 @@ void SceneCommand(const ScriptCommand& c) {
       Scene.SceneRequest = 4;
       return;
     case 2:
-      if (c.B > 2) return void(Ignored("trader table", c.B, c));
+      // B names the reward table (a count of 10 for table 1, 3 for the others).
+      if (c.B > 2) return void(Ignored("chip trader reward table", c.B, c));
       ScriptRequests.TraderRequired = c.B == 1 ? 10 : 3;
       OpenChipTrader(ScriptRequests.TraderRequired);
       Scene.SceneRequest = 5;
