@@ -2,6 +2,10 @@
 // rebinding rule, the F1 hint and game controllers in the event pump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <nlohmann/json.hpp>

@@ -3,6 +3,7 @@
 // game is what a new game should be.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
