@@ -178,5 +178,43 @@ TEST_F(MessageWindowTest, PortraitCodesSelectASet) {
   EXPECT_EQ(MessageWindow.Portrait, -1);
 }
 
+TEST_F(MessageWindowTest, PortraitBoxIsTheWhiteFrameAlone) {
+  AppContext& app = test::OffscreenApp(1);
+  Sheets.Reset();
+  // One portrait frame in the first and the cyber set; no images, so only the box shows.
+  for (int sheet : {kPortraitSheets[0], kPortraitSheets[2]}) {
+    for (auto* t : {&Sheets.FrameX, &Sheets.FrameY, &Sheets.FrameW, &Sheets.FrameH, &Sheets.FrameDX,
+                    &Sheets.FrameDY}) {
+      (*t)[size_t(sheet)] = {0};
+    }
+    Sheets.FrameW[size_t(sheet)] = {40};
+    Sheets.FrameH[size_t(sheet)] = {46};
+  }
+  const struct {
+    int32_t code;
+    std::array<uint8_t, 3> frame;
+  } cases[] = {{0, {255, 255, 255}}, {120, {255, 255, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ScreenGraphics.colour() = 0xFF808080;
+    ScreenGraphics.FillRect(0, 0, 240, 240);
+    DrawPortrait(c.code);
+    EXPECT_EQ(MessageWindow.Portrait, c.code);
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> px = test::ScreenPixels(app, w, h);
+    auto at = [&](int x, int y) {
+      const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      return std::array<uint8_t, 3>{p[0], p[1], p[2]};
+    };
+    // The frame from (7, 176), and nothing drawn around it.
+    EXPECT_EQ(at(7, 176), c.frame);
+    EXPECT_EQ(at(46, 221), c.frame);
+    for (auto [x, y] : {std::pair{6, 175}, {47, 222}, {6, 200}, {30, 175}}) {
+      EXPECT_EQ(at(x, y), (std::array<uint8_t, 3>{128, 128, 128})) << x << "," << y;
+    }
+  }
+  Sheets.Reset();
+}
+
 }  // namespace
 }  // namespace vyr

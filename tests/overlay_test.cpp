@@ -2,14 +2,20 @@
 // rebinding rule, the F1 hint and game controllers in the event pump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
 #include "config/pc_settings.h"
 #include "config/settings_overlay.h"
+#include "runtime/clock.h"
 #include "runtime/gamepad.h"
 #include "runtime/input.h"
+#include "runtime/paths.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -113,6 +119,82 @@ TEST(SettingsOverlay, FullScreenIsSavedAndAppliedAtOnce) {
                  {"--scale", "2"});
   EXPECT_NE(run.config.find("scale=3\r\nfullscreen=true"), std::string::npos) << run.config;
   EXPECT_TRUE(run.state["PcSettings"]["Fullscreen"]);
+  // Full screen keeps the desktop's mode rather than switching the monitor's.
+  EXPECT_EQ(run.state["WindowFullscreen"], "desktop");
+}
+
+TEST(SettingsOverlay, FullScreenAtStartUpUsesTheDesktopMode) {
+  for (const bool on : {true, false}) {
+    const auto dir = test::TempDir();
+    test::WriteFile(dir / "config.ini",
+                    std::string("[display]\nfullscreen=") + (on ? "true" : "false") + "\n");
+    const auto run = RunOverlay(dir, "", 2);
+    EXPECT_EQ(run.state["WindowFullscreen"], on ? "desktop" : "windowed");
+  }
+}
+
+TEST(SettingsOverlay, ScaleLabelFollowsTheEditInItsOwnFrame) {
+  // The run ends with the turn that types the value: the label already shows it.
+  const auto dir = test::TempDir();
+  const auto run = RunOverlay(
+      dir, std::string("1 press F1\n3 ") + kClickScaleField + "\n5 type 4\n", 6, {"--scale", "2"});
+  EXPECT_EQ(run.state["SettingsOverlay"]["EditSettings"]["Scale"], 4);
+  EXPECT_EQ(run.state["SettingsOverlay"]["ScaleLabel"], "960x960 (Updated next launch)");
+}
+
+// A clock that records how the overlay waits between its frames.
+class RecordingClock final : public Clock {
+ public:
+  int64_t NowNs() override { return now_; }
+  void SleepMs(int64_t ms) override { now_ += ms * 1'000'000; }
+  void WaitUntilNs(int64_t deadlineNs) override {
+    ++spinningWaits;
+    now_ = std::max(now_, deadlineNs);
+  }
+  void SleepUntilNs(int64_t deadlineNs) override {
+    sleeps.push_back(deadlineNs - now_);
+    now_ = std::max(now_, deadlineNs);
+  }
+  void IdleUntilNs(int64_t deadlineNs) override { now_ = std::max(now_, deadlineNs); }
+  int spinningWaits = 0;
+  std::vector<int64_t> sleeps;
+
+ private:
+  int64_t now_ = 1'000'000'000;
+};
+
+// The overlay's turn hook for the test below: F1 goes in after the first frame.
+int overlayFrames = 0;
+void CloseAfterFirstFrame(AppContext&, int32_t, bool) {
+  if (++overlayFrames != 1) return;
+  SDL_Event f1{};
+  f1.type = SDL_KEYDOWN;
+  f1.key.keysym.scancode = SDL_SCANCODE_F1;
+  SDL_PushEvent(&f1);
+}
+
+TEST(SettingsOverlay, OwnLoopSleepsBetweenFrames) {
+  AppContext& app = test::OffscreenApp(1);
+  const auto saved = DataDir();
+  SetDataDir(test::TempDir());
+  ResetSettingsOverlay();
+  ASSERT_TRUE(InitSettingsOverlay(app));
+  auto owned = std::make_unique<RecordingClock>();
+  RecordingClock* clock = owned.get();
+  InstallClock(std::move(owned));
+  overlayFrames = 0;
+  SetOverlayTurnHook(CloseAfterFirstFrame);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  RunSettingsOverlay(app);
+  EXPECT_EQ(overlayFrames, 2);
+  // Each frame sleeps its 16.7 ms; none spins through its last millisecond.
+  EXPECT_EQ(clock->spinningWaits, 0);
+  EXPECT_EQ(clock->sleeps, (std::vector<int64_t>{16'666'667, 16'666'667}));
+  InstallClock(MakeMonotonicClock());
+  SetOverlayTurnHook(nullptr);
+  ShutdownSettingsOverlay();
+  ResetSettingsOverlay();
+  SetDataDir(saved);
 }
 
 TEST(SettingsOverlay, RebindingRefusesKeysOfTheFirstTenBindings) {

@@ -3,6 +3,7 @@
 // game is what a new game should be.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -73,8 +74,8 @@ class SaveRecordTest : public ::testing::Test {
   fs::path dir_, saved_;
 };
 
-// A random game state with every value inside the range its word holds and the range the
-// load accepts.
+// A random game state with every value inside the range its word holds and, for the values
+// used as indices, inside their tables.
 void RandomState(std::mt19937& rng) {
   auto any = [&] { return int32_t(rng()); };
   auto in = [&](int32_t lo, int32_t hi) {
@@ -86,8 +87,8 @@ void RandomState(std::mt19937& rng) {
   Player.CurrentPlace = in(0, kPlaceCount - 1);
   Player.MaxHP = in(kNewGameMaxHp, kMaxHpLimit);
   Player.HP = in(1, 3000);
-  Player.Varnos = in(0, 9999999);
-  Player.Skorlets = in(0, 9999999);
+  Player.Varnos = in(0, INT32_MAX);
+  Player.Skorlets = in(0, INT32_MAX);
   Player.FullEnergy = in(0, 9);
   Player.NaviMemory = any();
   Player.NaviPalette = in(0, kPaletteSetCount - 1);
@@ -107,12 +108,13 @@ void RandomState(std::mt19937& rng) {
   for (auto& e : Chips.ChipEntryTable) e = (e & 0xFFFF) | in(0, 255) << 16;
   for (auto& e : Items.ItemTable) e = (e & 0xFFFF) | in(0, 255) << 16;
   Items.OwnedItemCount = in(0, kItemCount);
-  for (auto& c : Items.SkillCells) c = in(0, kSkillSlotCount) << 8 | in(0, kItemCount - 1);
+  for (auto& c : Items.SkillCells)
+    c = in(0, 1) * (in(1, kSkillSlotCount) << 8 | in(0, kItemCount - 1));
   Items.EquippedCount = in(0, kSkillSlotCount);
   for (auto& s : Items.EquippedSkills) s = in(0, kItemCount - 1);
   for (auto& t : Items.SkillCostTotals) t = any();
   for (auto& f : Items.SkillSlotFlags) f = any();
-  Items.UsedCapacity = any();
+  Items.UsedCapacity = in(0, kSkillSlotCount);
   Items.SkillCapacity = in(0, kSkillSlotCount);
   Progress.ChapterCounter = in(1, 8);
   Progress.ChapterMarker = any();
@@ -139,10 +141,10 @@ void RandomState(std::mt19937& rng) {
     for (auto& s : area) s = in(0, 3);
   }
   for (auto& place : World.PersonSlotStates) {
-    for (auto& s : place) s = in(0, 4);
+    for (auto& s : place) s = in(0, 255);
   }
-  for (auto& c : World.DestinationCounts) c = in(0, 5);
-  for (auto& c : World.JackInCounts) c = in(0, 2);
+  for (auto& c : World.DestinationCounts) c = in(0, 255);
+  for (auto& c : World.JackInCounts) c = in(0, 255);
   for (auto& shop : World.ShopStock) {
     for (auto& s : shop) s = in(0, 255);
   }
@@ -287,6 +289,11 @@ TEST_F(SaveRecordTest, NewGameState) {
   Items.ItemTable[10] |= 3 << 16;
   Items.EquippedSkills[0] = 5 * 23;
   Items.EquippedCount = 1;
+  Items.SkillCells[0] = 1 << 8 | 5 * 23;
+  Items.SkillSlotFlags[0] = 1;
+  Items.SkillCostTotals[0] = 1;
+  Items.UsedCapacity = 1;
+  Items.SkillCapacity = 6;
   RefreshSkillEffects(1);
   Progress.RequestBoardIds[0] = 5;
   Progress.RequestBoardCount = 1;
@@ -322,6 +329,13 @@ TEST_F(SaveRecordTest, NewGameState) {
     EXPECT_EQ(Items.ItemTable[10] >> 16, 0);
     EXPECT_EQ(Items.OwnedItemCount, 0);
     EXPECT_EQ(Items.EquippedCount, 0);
+    // The bookkeeping of the emptied skill list goes with it; the capacity is kept.
+    EXPECT_EQ(Items.EquippedSkills, (std::array<int32_t, kSkillSlotCount>{}));
+    EXPECT_EQ(Items.SkillCells, (std::array<int32_t, kSkillSlotCount>{}));
+    EXPECT_EQ(Items.SkillSlotFlags, (std::array<int32_t, kSkillSlotCount>{}));
+    EXPECT_EQ(Items.SkillCostTotals, (std::array<int32_t, kSkillVariantCount>{}));
+    EXPECT_EQ(Items.UsedCapacity, 0);
+    EXPECT_EQ(Items.SkillCapacity, 6);
     for (const auto& folder : Chips.Folder) EXPECT_EQ(folder.Entries, kDefaultFolder);
     EXPECT_EQ(World.WaveTable[0][3], 0);
     EXPECT_EQ(World.WaveTable[1][3], 301);
@@ -356,46 +370,44 @@ struct HostileCase {
   int32_t expected;
 };
 
-TEST_F(SaveRecordTest, LoadRepairsValuesOutOfRange) {
+TEST_F(SaveRecordTest, LoadMovesValuesPastTheirTablesToTheNearestSafeValue) {
   const std::vector<HostileCase> cases = {
-      {"area too high", 0, 69, [] { return Player.CurrentArea; }, 0},
+      {"area too high", 0, 69, [] { return Player.CurrentArea; }, 68},
       {"area negative", 0, -1, [] { return Player.CurrentArea; }, 0},
-      {"x with a bad area", 0, 500, [] { return Player.PlayerX; }, 40},
-      {"x", 1, 5000, [] { return Player.PlayerX; }, 40},
-      {"y", 2, -3, [] { return Player.PlayerY; }, 60},
-      {"max HP zero", 3, 0, [] { return Player.MaxHP; }, 100},
-      {"max HP huge", 3, 1 << 30, [] { return Player.MaxHP; }, 100},
-      {"HP negative", 4, -5, [] { return Player.HP; }, 100},
+      {"x kept with a bad area", 0, 500, [] { return Player.PlayerX; }, 100},
+      {"x", 1, 5000, [] { return Player.PlayerX; }, kPlayerMaxX},
+      {"y", 2, -3, [] { return Player.PlayerY; }, kPlayerMinY},
+      {"max HP zero", 3, 0, [] { return Player.MaxHP; }, 1},
+      {"max HP huge", 3, 1 << 30, [] { return Player.MaxHP; }, kMaxHpLimit},
+      {"HP negative", 4, -5, [] { return Player.HP; }, 1},
       {"Varnos negative", 5, -1, [] { return Player.Varnos; }, 0},
-      {"FullEnergy", 7, 10, [] { return Player.FullEnergy; }, 1},
+      {"Skorlets negative", 6, INT32_MIN, [] { return Player.Skorlets; }, 0},
+      {"FullEnergy", 7, 10, [] { return Player.FullEnergy; }, 9},
       {"folder index past those owned", 8, 1, [] { return Chips.FolderIndex; }, 0},
-      {"folders owned", 9, 7, [] { return Chips.FoldersOwned; }, 1},
-      {"pack list length", 11, 9999, [] { return Chips.PackListLength; }, 0},
-      {"mail count", 15, 19, [] { return Progress.MailCount; }, 0},
+      {"folders owned", 9, 7, [] { return Chips.FoldersOwned; }, 3},
+      {"pack list length", 11, 9999, [] { return Chips.PackListLength; }, kChipEntryTableSize},
+      {"mail count", 15, 19, [] { return Progress.MailCount; }, 18},
       {"return mode battle", 16, 1, [] { return Scene.ReturnMode; }, 5},
       {"return mode menu", 16, 4, [] { return Scene.ReturnMode; }, 5},
-      {"music", 18, 11, [] { return Progress.MusicNumber; }, -1},
-      {"owned-item count", 19, 146, [] { return Items.OwnedItemCount; }, 0},
-      {"folder entry", 28, 510, [] { return Chips.Folder[0].Entries[0]; }, kDefaultFolder[0]},
+      {"music", 18, 11, [] { return Progress.MusicNumber; }, 10},
+      {"owned-item count", 19, 146, [] { return Items.OwnedItemCount; }, kItemCount},
+      {"folder entry", 28, 512, [] { return Chips.Folder[0].Entries[0]; }, 511},
       {"folder entry high half", 87, int32_t(0xFFFF0000u),
-       [] { return Chips.Folder[3].Entries[29]; }, kDefaultFolder[29]},
+       [] { return Chips.Folder[3].Entries[29]; }, 511},
       {"skill cell slot", 253, 13 << 8, [] { return Items.SkillCells[0]; }, 0},
       {"skill cell item", 264, 256 + 145, [] { return Items.SkillCells[11]; }, 0},
-      {"palette set", 282, 98, [] { return Player.NaviPalette; }, 0},
-      {"equipped count", 283, 13, [] { return Items.EquippedCount; }, 0},
+      {"palette set", 282, 98, [] { return Player.NaviPalette; }, 97},
+      {"equipped count", 283, 13, [] { return Items.EquippedCount; }, 12},
       {"skill capacity", 285, -1, [] { return Items.SkillCapacity; }, 0},
-      {"person slot", 286, 5, [] { return World.PersonSlotStates[0][0]; }, 0},
-      {"destination count", 307, 6, [] { return World.DestinationCounts[0]; }, 0},
-      {"jack-in count", 316, 3 << 24, [] { return World.JackInCounts[19]; }, 0},
-      {"current place", 354, 20, [] { return Player.CurrentPlace; }, 0},
+      {"current place", 354, 20, [] { return Player.CurrentPlace; }, 19},
       {"chapter zero", 355, 0, [] { return Progress.ChapterCounter; }, 1},
-      {"chapter nine", 355, 9, [] { return Progress.ChapterCounter; }, 1},
-      {"completed request", 360, 64, [] { return Progress.CurrentRequest; }, 0},
-      {"board count", 361, 11, [] { return Progress.RequestBoardCount; }, 0},
+      {"chapter nine", 355, 9, [] { return Progress.ChapterCounter; }, 8},
+      {"completed request", 360, 64, [] { return Progress.CurrentRequest; }, 63},
+      {"board count", 361, 11, [] { return Progress.RequestBoardCount; }, 10},
       {"board id", 371, -2, [] { return Progress.RequestBoardIds[9]; }, 0},
-      {"regular place", 421, 30, [] { return Chips.Folder[2].RegularPlace; }, 0},
+      {"regular place", 421, 30, [] { return Chips.Folder[2].RegularPlace; }, 29},
       {"sound level", -1 - 53, 4, [] { return Store.ScratchpadHeader[53]; }, 0},
-      {"Buster MAX", -1 - 70, 2, [] { return Store.ScratchpadHeader[70]; }, 0},
+      {"Buster MAX", -1 - 70, 2, [] { return Store.ScratchpadHeader[70]; }, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -417,14 +429,140 @@ TEST_F(SaveRecordTest, LoadRepairsValuesOutOfRange) {
   }
 }
 
-TEST_F(SaveRecordTest, OneBadEquippedSkillEmptiesTheList) {
+// One record word per packing, at the largest or smallest value the game can hold there (the
+// table's ends for the words used as indices).
+SaveRecordWords ExtremeRecord(bool largest) {
+  SaveRecordWords w{};
+  const int32_t any = largest ? INT32_MAX : INT32_MIN;
+  const int32_t full = largest ? -1 : 0;  // every flag, pair, byte and two-bit element
+  auto set = [&](int32_t first, int32_t count, int32_t value) {
+    for (int32_t k = first; k < first + count; ++k) w[size_t(k)] = value;
+  };
+  auto pick = [&](int32_t hi, int32_t lo) { return largest ? hi : lo; };
+  w[0] = pick(kAreaCount - 1, 0);
+  w[1] = pick(kPlayerMaxX, kPlayerMinX);
+  w[2] = pick(kPlayerMaxY, kPlayerMinY);
+  w[3] = pick(kMaxHpLimit, 1);
+  w[4] = pick(kMaxHpLimit, 1);  // the field keeps an HP up to the maximum
+  w[5] = pick(INT32_MAX, 0);
+  w[6] = pick(INT32_MAX, 0);
+  w[7] = pick(9, 0);
+  w[8] = pick(2, 0);
+  w[9] = pick(3, 1);
+  w[10] = any;
+  w[11] = pick(kChipEntryTableSize, 0);
+  w[12] = any;
+  w[13] = any;
+  w[14] = any;  // giga counter in the top 24 bits, program advance in the low 8
+  w[15] = pick(kMailCount, 0);
+  w[16] = pick(kModeField, kModeLocationHub);
+  w[17] = any;
+  w[18] = pick(10, -1);
+  w[19] = pick(kItemCount, 0);
+  w[20] = any;
+  set(21, 7, full);
+  set(28, 60, largest ? 511 << 16 | 511 : 0);
+  set(88, 165, full);  // chip and item counts
+  // Twelve copies of item 144 (kind 28) fill the twelve cells of slot 12.
+  set(253, 12, pick(12 << 8 | 144, 0));
+  set(265, 12, pick(144, 0));
+  set(277, 5, any);
+  w[282] = pick(kPaletteSetCount - 1, 0);
+  w[283] = pick(kSkillSlotCount, 0);
+  w[284] = pick(kSkillSlotCount, 0);
+  w[285] = pick(kSkillSlotCount, 0);
+  set(286, 67, full);  // person slots, destination and jack-in counts, pick-up, door and
+                       // event-point states
+  w[353] = any;
+  w[354] = pick(kPlaceCount - 1, 0);
+  w[355] = pick(8, 1);
+  set(356, 4, any);
+  w[360] = pick(kRequestCount, 0);
+  w[361] = pick(kRequestBoardSize, 0);
+  set(362, 10, pick(kRequestCount, 0));
+  set(372, 21, any);
+  w[393] = pick(0xFFFFFF, 0);  // twelve two-bit counters
+  w[394] = pick(0xFFFFFF, 0);  // six four-bit markers
+  set(395, 24, full);
+  set(419, 3, pick(kFolderSize - 1, 0));
+  w[422] = pick(7, 0);
+  set(423, 2, largest ? -1 : INT32_MIN);
+  set(425, 12, any);
+  return w;
+}
+
+TEST_F(SaveRecordTest, EveryWordRoundTripsAtItsLargestAndSmallestValue) {
+  for (bool largest : {true, false}) {
+    SCOPED_TRACE(largest ? "largest" : "smallest");
+    ResetAll();
+    const SaveRecordWords words = ExtremeRecord(largest);
+    for (int32_t k = 0; k < kSaveRecordWords; ++k) {
+      WriteWordBE(kSaveRecordOffset + 4 * k, words[size_t(k)]);
+    }
+    EXPECT_EQ(LoadGame(), 0);
+    ASSERT_TRUE(SaveGame(false));
+    for (int32_t k = 0; k < kSaveRecordWords; ++k) {
+      EXPECT_EQ(ReadWordBE(kSaveRecordOffset + 4 * k), words[size_t(k)]) << "word " << k;
+    }
+  }
+}
+
+TEST_F(SaveRecordTest, ValuesTheGameProducesSurviveLoadAndSave) {
+  // Money past the battle cap (scripts add without one), a destination count a script raised
+  // past the place's list, and a person state a request wrote.
+  ASSERT_TRUE(ResetGame());
+  WriteWordBE(kSaveRecordOffset + 4 * 5, 10099950);
+  WriteWordBE(kSaveRecordOffset + 4 * 307, 6);
+  WriteWordBE(kSaveRecordOffset + 4 * 286, 7);
+  EXPECT_EQ(LoadGame(), 0);
+  EXPECT_EQ(Player.Varnos, 10099950);
+  EXPECT_EQ(World.DestinationCounts[0], 6);
+  EXPECT_EQ(World.PersonSlotStates[0][0], 7);
+  EXPECT_EQ(SaveAndReload(), 0);
+  EXPECT_EQ(Player.Varnos, 10099950);
+  EXPECT_EQ(World.DestinationCounts[0], 6);
+  EXPECT_EQ(World.PersonSlotStates[0][0], 7);
+  EXPECT_EQ(ReadWordBE(kSaveRecordOffset + 4 * 5), 10099950);
+}
+
+TEST_F(SaveRecordTest, OneBadEquippedSkillIsDroppedAndTheBookkeepingFollows) {
   ResetGame();
-  WriteWordBE(kSaveRecordOffset + 4 * 283, 2);
-  WriteWordBE(kSaveRecordOffset + 4 * 265, 5 * 16);
-  WriteWordBE(kSaveRecordOffset + 4 * 266, 145);
-  EXPECT_GE(LoadGame(), 1);
-  EXPECT_EQ(Items.EquippedCount, 0);
-  EXPECT_EQ(Skills.AttackLevel, 1);
+  // Three skills in slots 1 to 3: item 80 (kind 16, variant 0) in two cells, item 200 (past
+  // the table) in three, item 86 (kind 17, variant 1) in one.
+  const int32_t cells[kSkillSlotCount] = {1 << 8 | 80,  2 << 8 | 200, 1 << 8 | 80,
+                                          2 << 8 | 200, 2 << 8 | 200, 3 << 8 | 86};
+  for (int32_t k = 0; k < kSkillSlotCount; ++k) {
+    WriteWordBE(kSaveRecordOffset + 4 * (253 + k), cells[k]);
+    WriteWordBE(kSaveRecordOffset + 4 * (425 + k), k < 3 ? 1 : 0);
+  }
+  WriteWordBE(kSaveRecordOffset + 4 * 265, 80);
+  WriteWordBE(kSaveRecordOffset + 4 * 266, 200);
+  WriteWordBE(kSaveRecordOffset + 4 * 267, 86);
+  WriteWordBE(kSaveRecordOffset + 4 * 283, 3);
+  WriteWordBE(kSaveRecordOffset + 4 * 277, 5);  // variant 0: five cells
+  WriteWordBE(kSaveRecordOffset + 4 * 278, 1);
+  WriteWordBE(kSaveRecordOffset + 4 * 284, 6);
+  WriteWordBE(kSaveRecordOffset + 4 * 285, 12);
+  EXPECT_EQ(LoadGame(), 2);  // the entry dropped and the bookkeeping rebuilt
+  EXPECT_EQ(Items.EquippedCount, 2);
+  EXPECT_EQ(Items.EquippedSkills[0], 80);
+  EXPECT_EQ(Items.EquippedSkills[1], 86);
+  EXPECT_EQ(Items.EquippedSkills[2], 0);
+  EXPECT_EQ(Skills.AttackLevel, 2);
+  EXPECT_EQ(Skills.ChargeLevel, 2);
+  const std::array<int32_t, kSkillSlotCount> keptCells = {1 << 8 | 80, 0, 1 << 8 | 80,
+                                                          0,           0, 3 << 8 | 86};
+  EXPECT_EQ(Items.SkillCells, keptCells);
+  EXPECT_EQ(Items.SkillSlotFlags, (std::array<int32_t, kSkillSlotCount>{1, 0, 1}));
+  EXPECT_EQ(Items.SkillCostTotals, (std::array<int32_t, kSkillVariantCount>{2, 1, 0, 0, 0}));
+  EXPECT_EQ(Items.UsedCapacity, 3);
+  // The capacity left is exactly the free cells, so skills fit up to the limit of 12.
+  const auto freeCells = std::count(Items.SkillCells.begin(), Items.SkillCells.end(), 0);
+  EXPECT_EQ(Items.SkillCapacity - Items.UsedCapacity, freeCells);
+  // What is saved again needs no repair.
+  EXPECT_EQ(SaveAndReload(), 0);
+  EXPECT_EQ(Items.UsedCapacity, 3);
+  EXPECT_EQ(Items.EquippedCount, 2);
 }
 
 TEST_F(SaveRecordTest, AnyRecordLoadsIntoUsableState) {

@@ -14,6 +14,7 @@
 #include "resources/scratchpad.h"
 #include "runtime/input.h"
 #include "runtime/keys.h"
+#include "runtime/log.h"
 #include "runtime/random.h"
 #include "test_support.h"
 
@@ -396,7 +397,8 @@ TEST_F(Scripts, ScreenEffectsHoldTheScriptAndSettle) {
     int32_t settledState;
   };
   for (const Case& c : std::vector<Case>{
-           {"stripes release the pause after 10 frames", Word(1, 6, 20), 11, 4},
+           {"stripes grow from B and release the pause at 10", Word(1, 6, 6), 5, 4},
+           {"the white box grows from B to the overlay", Word(1, 8, 12), 13, 5},
            {"the wipe opens as its counter falls", Word(1, 7, 5), 6, 0},
            {"the fade screen counts down to the overlay", Word(1, 14, 3, 1, 3), 4, 4},
            {"a flash does not pause", Word(1, 3, 9), 1, 3},
@@ -464,6 +466,56 @@ TEST_F(Scripts, ChipNameAndCodeShowsTheLetter) {
   EXPECT_EQ(ChipNameAndCode(10), "Spark C");
   EXPECT_EQ(ChipNameAndCode(11), "Spark *");
   EXPECT_EQ(ChipNameAndCode(600), "");
+  // Codes outside the letters show the character 64 places on when it is printable.
+  const std::pair<int32_t, const char*> codes[] = {{1, "A"},  {26, "Z"},  {0, "@"},
+                                                   {27, "["}, {62, "~"},  {63, "?"},
+                                                   {99, "?"}, {101, "?"}, {255, "?"}};
+  for (const auto& [code, letter] : codes) EXPECT_EQ(ChipCodeLetter(code), letter) << code;
+  Chips.ChipEntryTable[12] = 40 << 8 | 0;
+  EXPECT_EQ(ChipNameAndCode(12), "Spark @");
+}
+
+TEST_F(Scripts, ItemsGivenByScriptsStopAt99) {
+  // Script 1 of bank 3 gives one item of entry (1 + seed) % 5 + 10, seed 0: entry 11.
+  Store.DataSegments[15] = Bytes({1, 1, Word(2, 9, 0, 10)});
+  Store.ScratchpadHeader[75] = 0;
+  auto give = [] {
+    StartScript(1, 3);
+    RunScriptFrame();
+    return Items.ItemTable[11] >> 16 & 0xFF;
+  };
+  Items.ItemTable[11] = 98 << 16;
+  EXPECT_EQ(give(), 99);
+  EXPECT_EQ(give(), 99);
+  // A count an old save holds past the limit is not lowered.
+  Items.ItemTable[11] = 150 << 16;
+  EXPECT_EQ(give(), 150);
+  EXPECT_TRUE(GiveItem(11, true));
+  EXPECT_EQ(Items.ItemTable[11] >> 16 & 0xFF, 149);
+}
+
+TEST_F(Scripts, ChipTraderCommandTakesTheRewardTable) {
+  const auto dir = test::TempDir();
+  OpenLogFile(dir / "vyr.log", "");
+  for (int32_t table : {0, 1, 2, 3}) {
+    SCOPED_TRACE(table);
+    Scene.SceneRequest = 0;
+    ScriptRequests.TraderRequired = 0;
+    Store.DataSegments[15] = Bytes({1, 1, Word(3, 2, table)});
+    StartScript(1, 3);
+    EXPECT_EQ(RunScriptFrame(), kScriptEnded);
+    if (table <= 2) {
+      EXPECT_EQ(Scene.SceneRequest, 5);
+      EXPECT_EQ(ScriptRequests.TraderRequired, table == 1 ? 10 : 3);
+    } else {
+      EXPECT_EQ(Scene.SceneRequest, 0);
+    }
+  }
+  CloseLogFile();
+  EXPECT_NE(test::ReadFile(dir / "vyr.log")
+                .find("Script 1 of bank 3: chip trader reward table 3 is out of range; command "
+                      "3/2 ignored"),
+            std::string::npos);
 }
 
 // The demo's opening, assembled by the builder from content/demo, read from the zipped scenario

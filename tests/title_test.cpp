@@ -9,6 +9,9 @@
 #include "boot_content.h"
 #include "host/reset_state.h"
 #include "resources/game_state.h"
+#include "game/message_window.h"
+#include "packed_content.h"
+#include "resources/scratchpad.h"
 #include "game/scene_flow.h"
 #include "resources/scene_state.h"
 #include "game/scripts.h"
@@ -125,6 +128,37 @@ TEST_F(TitleFrames, EndingOffersTheNextChapterExceptAfterTheLast) {
       EXPECT_EQ(Scene.ChoiceMode, 0);
     }
   }
+}
+
+TEST_F(TitleFrames, PleaseWaitIsShownWholeBeforeTheSaveBlocks) {
+  const std::string wait = "Saving. Please wait...";
+  json records = json::array();
+  for (int k = 0; k < 96; ++k) records.push_back(nullptr);
+  records.push_back({wait});
+  const json manifest = {{"jar", {{{"path", "data/new/unused.dat"}, {"text", "-"}}}},
+                         {"segments", {{"11", {{"messages", records}}}}}};
+  ASSERT_EQ(test::LoadPackedContent(manifest, test::TempDir()), "");
+  ResetMessageWindow();
+  Scene.DialogueState = 1;
+  Title.TitleStep = 1;
+  Press(0);  // the message of step 1
+  EXPECT_EQ(Title.TitleStep, 2);
+  EXPECT_EQ(MessageLinesUtf8()[0], wait);
+  // That frame stays on screen during the save of the next: it must hold the whole text.
+  EXPECT_TRUE(MessageWindow.Complete);
+  EXPECT_EQ(MessageWindow.ShownBytes[0], int32_t(wait.size()));
+  int writes = 0;
+  bool wholeWhileSaving = true;
+  SetSaveWriteHook([&](uint64_t, uint64_t) {
+    ++writes;
+    wholeWhileSaving = wholeWhileSaving && MessageWindow.Complete;
+    return true;
+  });
+  Press(0);  // step 2 saves
+  SetSaveWriteHook(nullptr);
+  EXPECT_GT(writes, 0);
+  EXPECT_TRUE(wholeWhileSaving);
+  EXPECT_EQ(Title.TitleStep, 3);
 }
 
 struct EndedProcess {
@@ -310,6 +344,71 @@ TEST(TitleRun, UpdateInstallsTheNextChapterOrOffersTheRetry) {
   EXPECT_EQ(run.state["ChapterCounter"], 3);
   EXPECT_EQ(run.state["ScratchpadHeader"][kInstallingWord], 1);
   EXPECT_EQ(test::FileWord(test::ReadFile(missing / "Vyr.sp"), 64 + 300 + 4 * 355), 3);
+}
+
+// The rightmost dark pixel of the message window's first line in a captured frame, -1 when
+// the line is empty.
+int FirstLineRightEdge(const fs::path& png) {
+  SDL_Surface* loaded = IMG_Load(png.string().c_str());
+  if (!loaded) return -2;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) return -2;
+  int right = -1;
+  for (int y = 188; y < 206; ++y) {
+    const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+    for (int x = 50; x < 236; ++x) {
+      const uint8_t* p = row + 4 * x;
+      if (p[0] < 100 && p[1] < 100 && p[2] < 100) right = std::max(right, x);
+    }
+  }
+  SDL_FreeSurface(rgba);
+  return right;
+}
+
+TEST(TitleRun, PleaseWaitIsWholeOnScreenWhileTheChapterInstalls) {
+  const auto dir = test::TempDir();
+  const fs::path data = Data(dir, 3, 1, 3, [](json& m) { AddScenario(m, 4); });
+  ASSERT_FALSE(data.empty());
+  // Turn 7 shows "Installing..." (message 3 of the update table); turn 8 installs and saves
+  // in one blocking step, with turn 7's picture on screen all the while.
+  GameRun run = Launch(data, kUpdateKeys, 9, "7");
+  ASSERT_EQ(run.result.status, 0) << run.log;
+  ASSERT_EQ(run.state["ChapterCounter"], 4);
+  AppContext& app = test::OffscreenApp(1);
+  (void)app;
+  SetAssetsDir(std::filesystem::path(VYR_SOURCE_DIR) / "assets");
+  OpenSharedFont(1);
+  ASSERT_NE(SharedFont.font(), nullptr);
+  const int whole = 55 + TextWidth("Installing...");
+  const int right = FirstLineRightEdge(data / "capture/frame-000007.png");
+  EXPECT_GE(right, whole - 4);
+  EXPECT_LE(right, whole + 1);
+}
+
+TEST(TitleRun, ASaveThroughASymbolicLinkKeepsTheLink) {
+  // The player keeps the save in a synced folder and links it beside the game.
+  const auto dir = test::TempDir();
+  const fs::path data = Data(dir / "game", 3, 1, 3, [](json& m) { AddScenario(m, 4); });
+  ASSERT_FALSE(data.empty());
+  const fs::path synced = dir / "synced";
+  fs::create_directories(synced);
+  const std::string before = test::ReadFile(data / "Vyr.sp");
+  fs::rename(data / "Vyr.sp", synced / "Vyr.sp");
+  fs::create_symlink(synced / "Vyr.sp", data / "Vyr.sp");
+
+  GameRun run = Launch(data, kUpdateKeys, 12);
+  ASSERT_EQ(run.result.status, 0) << run.log;
+  ASSERT_EQ(run.state["ChapterCounter"], 4);
+  EXPECT_TRUE(fs::is_symlink(data / "Vyr.sp"));
+  EXPECT_EQ(fs::read_symlink(data / "Vyr.sp"), synced / "Vyr.sp");
+  const std::string sp = test::ReadFile(synced / "Vyr.sp");
+  EXPECT_EQ(test::FileWord(sp, 64 + 300 + 4 * 355), 4);  // the installed chapter, saved
+  // The backup and the temporary file live beside the save itself.
+  EXPECT_EQ(test::ReadFile(synced / "Vyr.sp.bak1"), before);
+  EXPECT_FALSE(fs::exists(data / "Vyr.sp.bak1"));
+  EXPECT_FALSE(fs::exists(synced / "Vyr.sp.tmp"));
+  EXPECT_FALSE(fs::exists(data / "Vyr.sp.tmp"));
 }
 
 }  // namespace

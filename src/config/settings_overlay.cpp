@@ -133,10 +133,11 @@ void DrawSettingsWindow() {
   // While a rebinding waits, the next key press must reach the overlay's loop, not a widget.
   if (o.RebindSlot.waiting) flags |= ImGuiWindowFlags_NoMouseInputs | ImGuiWindowFlags_NoNavInputs;
   if (ImGui::Begin("PC Settings", &o.Open, flags)) {
-    o.ScaleLabel = ScaleLabelText(e.Scale);
     if (ImGui::CollapsingHeader("Display", ImGuiTreeNodeFlags_DefaultOpen)) {
       ImGui::SetNextItemWidth(128);
       if (ImGui::InputInt("##Scale", &e.Scale)) e.Scale = std::clamp(e.Scale, 1, kMaxScale);
+      // The label follows the value as it is being edited, in the frame of the edit.
+      o.ScaleLabel = ScaleLabelText(e.Scale);
       ImGui::TextUnformatted(o.ScaleLabel.c_str());
       bool fullscreen = e.Fullscreen != 0;
       if (ImGui::Checkbox("Full  Screen", &fullscreen)) e.Fullscreen = fullscreen ? 1 : 0;
@@ -219,12 +220,7 @@ void ApplyClosedSettings(AppContext& app) {
   ApplyKeyBindings();
   if (o.EditSettings.Fullscreen != before.Fullscreen) {
     PcSettings.Fullscreen = o.EditSettings.Fullscreen;
-    SDL_Rect bounds{0, 0, 0, 0};
-    if (PcSettings.Fullscreen) {
-      SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(app.window), &bounds);
-    }
-    app.destination = DestinationRect(PcSettings.Fullscreen, DisplayScale(), bounds.w, bounds.h);
-    SDL_SetWindowFullscreen(app.window, PcSettings.Fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
+    ApplyFullscreen(app, PcSettings.Fullscreen != 0, DisplayScale());
   }
 }
 
@@ -257,14 +253,18 @@ bool InitSettingsOverlay(AppContext& app) {
   }
   overlayApp = &app;
   // The library writes imgui.ini when its context goes away.
-  AddExitHook([] {
-    ImGui_ImplSDLRenderer_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
-    ImGui::DestroyContext();
-    overlayApp = nullptr;
-  });
+  AddExitHook(ShutdownSettingsOverlay);
   SetOverlayRunner(RunSettingsOverlay);
   return true;
+}
+
+void ShutdownSettingsOverlay() {
+  if (!overlayApp) return;
+  ImGui_ImplSDLRenderer_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext();
+  overlayApp = nullptr;
+  SetOverlayRunner(nullptr);
 }
 
 void RunSettingsOverlay(AppContext& app) {
@@ -299,7 +299,8 @@ void RunSettingsOverlay(AppContext& app) {
     RenderOverlay(app);
     if (turnHook) turnHook(app, turn, !o.Open);
     SDL_RenderPresent(app.renderer);
-    clock.WaitUntilNs(clock.NowNs() + kOverlayPeriodNs);
+    // About 60 frames a second; a settings window needs no exact slot, so nothing spins.
+    clock.SleepUntilNs(clock.NowNs() + kOverlayPeriodNs);
   }
   o.RebindSlot.waiting = false;
   ApplyClosedSettings(app);

@@ -33,6 +33,8 @@ void ResetSettingsOverlay();
 // overlay in the event pump. Does nothing (false) when the window, renderer or screen
 // texture is missing.
 bool InitSettingsOverlay(AppContext& app);
+// Takes the overlay down again (imgui.ini is written); runs at exit.
+void ShutdownSettingsOverlay();
 
 // A scale given for one run on the command line replaces the configured one in PcSettings.
 // The overlay then saves the configured scale unless the player changes the scale in it, so

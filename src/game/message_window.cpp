@@ -154,8 +154,6 @@ void DrawPortrait(int32_t code) {
                             code, FrameCount(sheet), sheet));
     return;
   }
-  ScreenGraphics.colour() = kBlack;
-  ScreenGraphics.FillRect(6, 175, 42, 48);
   ScreenGraphics.colour() = code < kCyberPortraits ? kWhite : kCyberFrame;
   ScreenGraphics.FillRect(7, 176, 40, 46);
   DrawFrame(sheet, portrait, 8, 177, false);

@@ -346,7 +346,8 @@ void SceneCommand(const ScriptCommand& c) {
       Scene.SceneRequest = 4;
       return;
     case 2:
-      if (c.B > 2) return void(Ignored("trader table", c.B, c));
+      // B names the reward table (a count of 10 for table 1, 3 for the others).
+      if (c.B > 2) return void(Ignored("chip trader reward table", c.B, c));
       ScriptRequests.TraderRequired = c.B == 1 ? 10 : 3;
       OpenChipTrader(ScriptRequests.TraderRequired);
       Scene.SceneRequest = 5;
@@ -398,8 +399,7 @@ void DisplayCommand(const ScriptCommand& c) {
       return Pause();
     default:
       ScriptMachine.EffectState = c.A;
-      // The stripes and the white box grow from nothing; B is only their wait.
-      ScriptMachine.EffectCounter = c.A == 6 || c.A == 8 ? 0 : c.B;
+      ScriptMachine.EffectCounter = c.B;
       if (c.A >= 6 && c.A <= 8) Pause();
       return;
   }
@@ -561,19 +561,30 @@ bool GiveItem(int32_t entry, bool remove) {
   if (entry < 0 || entry >= kItemCount) return false;
   int32_t& word = Items.ItemTable[size_t(entry)];
   int32_t count = word >> 16 & 0xFF;
-  count = remove ? std::max(count - 1, 0) : std::min(count + 1, 255);
+  // Items stop at 99; a count already past it (an old save) is not lowered.
+  if (remove) {
+    count = std::max(count - 1, 0);
+  } else if (count < kMaxItemCount) {
+    count += 1;
+  }
   word = (word & ~0xFF0000) | count << 16;
   RebuildOwnedItems();
   return true;
 }
 
+std::string ChipCodeLetter(int32_t code) {
+  if (code == 100) return "*";
+  // Codes 1..26 are the letters A..Z; any other code shows the character 64 places on, as
+  // long as that is a printable one.
+  const int32_t character = code + 64;
+  if (character >= 0x20 && character <= 0x7E) return std::string(1, char(character));
+  return "?";
+}
+
 std::string ChipNameAndCode(int32_t entry) {
   if (entry < 0 || entry >= kChipEntryCount) return std::string();
-  int32_t code = Chips.ChipEntryTable[size_t(entry)] & 0xFF;
-  std::string letter = code == 100               ? "*"
-                       : code >= 1 && code <= 26 ? std::string(1, char(code + 64))
-                                                 : "?";
-  return BootTables.ChipData[size_t(ChipNumberOfEntry(entry))].Name + " " + letter;
+  const int32_t code = Chips.ChipEntryTable[size_t(entry)] & 0xFF;
+  return BootTables.ChipData[size_t(ChipNumberOfEntry(entry))].Name + " " + ChipCodeLetter(code);
 }
 
 bool ScriptCondition(int32_t d, int32_t c) {

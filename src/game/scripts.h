@@ -19,6 +19,7 @@ inline constexpr int32_t kPlaceFigureCount = 3;
 inline constexpr int32_t kFieldFigureCount = 5;  // four set by data 22..25, one moved by show 13
 inline constexpr int32_t kRewardPoolSize = 283;
 inline constexpr int32_t kRandomChipTable = 2;
+inline constexpr int32_t kMaxItemCount = 99;  // an item's owned count stops here
 
 // RunningFlag values.
 inline constexpr int32_t kScriptRunning = 0;
@@ -107,6 +108,9 @@ void DrawScriptEffect();
 bool GiveChip(int32_t entry, bool remove);
 // Gives or takes one of item-table entry `entry`.
 bool GiveItem(int32_t entry, bool remove);
+// The letter shown for a chip code: A..Z for 1..26, "*" for 100, the character code + 64
+// gives when that is printable, else "?".
+std::string ChipCodeLetter(int32_t code);
 // The name and code letter of a chip-code entry, as the received-chip notice shows it.
 std::string ChipNameAndCode(int32_t entry);
 // Evaluates condition `d` of the conditional jump with operand `c`.

@@ -4,6 +4,7 @@
 #include "host/state_dump_parts.h"
 #include "runtime/app.h"
 #include "runtime/frame.h"
+#include "runtime/graphics.h"
 #include "runtime/input.h"
 #include "runtime/random.h"
 #include "runtime/sound.h"
@@ -16,6 +17,7 @@ void DumpRuntime(nlohmann::json& j) {
   j["KeyEvent"] = Input.KeyEvent;
   j["HeldKeys"] = Input.HeldKeys;
   j["Scale"] = DisplayScale();
+  j["WindowFullscreen"] = PresentContext() ? WindowFullscreenMode(*PresentContext()) : "windowed";
   j["RandomState"] = {RandomState.s0, RandomState.s1, RandomState.s2, RandomState.s3};
   j["Sound"] = {{"MixerOpen", Sound.MixerOpen},
                 {"CurrentMusic", Sound.CurrentMusic},

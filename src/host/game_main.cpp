@@ -111,12 +111,7 @@ void CreateWindowAndRenderer(AppContext& app, const CommandLine& options) {
   }
   if (app.screenTexture) {
     SDL_SetTextureScaleMode(app.screenTexture, SDL_ScaleModeNearest);
-    SDL_Rect bounds{0, 0, 0, 0};
-    if (PcSettings.Fullscreen) {
-      SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(app.window), &bounds);
-    }
-    app.destination = DestinationRect(PcSettings.Fullscreen, scale, bounds.w, bounds.h);
-    SDL_SetWindowFullscreen(app.window, PcSettings.Fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
+    ApplyFullscreen(app, PcSettings.Fullscreen != 0, scale);
   }
   app.canvasWidth = 240;
   app.canvasHeight = 240;

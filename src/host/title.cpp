@@ -71,6 +71,14 @@ void Show(int32_t step, int32_t number, int32_t source,
   FetchMessage(number, argument, uint32_t(source));
 }
 
+// The "please wait" message of a step whose next step saves or installs in one blocking
+// frame: this frame's picture stays on screen during the wait, so it shows the whole text
+// rather than the first bytes of its typing.
+void ShowBeforeBlocking(int32_t step, int32_t number, int32_t source) {
+  Show(step, number, source);
+  RevealWholeMessage();
+}
+
 // A fetch made by an action for the step it leads to.
 void FetchFor(int32_t step, int32_t number, int32_t source) {
   Fetch(number, source);
@@ -148,7 +156,7 @@ bool RunDialogueStep() {
       AnswerChoice(1, 8, answered);
       break;
     case 1:
-      Show(1, 96, kSystemSource);
+      ShowBeforeBlocking(1, 96, kSystemSource);
       Title.TitleStep = 2;
       break;
     case 2:
@@ -173,7 +181,7 @@ bool RunDialogueStep() {
       AnswerChoice(5, 13, answered);
       break;
     case 5:
-      Show(5, 3, kUpdateSource);
+      ShowBeforeBlocking(5, 3, kUpdateSource);
       Title.TitleStep = 6;
       break;
     case 6:

@@ -3,6 +3,8 @@
 #include "resources/save_record.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -84,7 +86,6 @@ constexpr int32_t kHeaderSoundLevel = 53;
 constexpr int32_t kHeaderBusterMax = 70;
 constexpr int32_t kHeaderRunTime = 75;
 constexpr int32_t kWavesStored = 10;  // entry 10 of each row is not kept
-constexpr int32_t kMaxMoney = 9999999;
 
 // The packings, over a run of `count` elements reached through `at(i)`: element i takes
 // `Bits` bits of word first + i / (32 / Bits), low bits first. Flag words hold 1-bit
@@ -324,27 +325,92 @@ struct RepairLog {
   std::vector<std::string_view> logged;
 };
 
-// Puts `fallback` in `value` when `bad`, and notes the repair.
-bool RepairIf(bool bad, int32_t& value, int32_t fallback, std::string_view name,
+// Counts one repair and logs the first of its kind.
+void Note(std::string_view kind, const std::string& line, RepairLog& log) {
+  if (std::find(log.logged.begin(), log.logged.end(), kind) == log.logged.end()) {
+    LogWarn("Saved game: {}", line);
+    log.logged.push_back(kind);
+  }
+  ++log.count;
+}
+
+// Puts `replacement` in `value` when `bad`, and notes the repair.
+bool RepairIf(bool bad, int32_t& value, int32_t replacement, std::string_view name,
               std::string_view expected, RepairLog& log) {
   if (!bad) return false;
-  if (std::find(log.logged.begin(), log.logged.end(), name) == log.logged.end()) {
-    LogWarn("Saved game: {} of {} is not {}; using {}", name, value, expected, fallback);
-    log.logged.push_back(name);
-  }
-  value = fallback;
-  ++log.count;
+  Note(name, fmt::format("{} of {} is not {}; using {}", name, value, expected, replacement), log);
+  value = replacement;
   return true;
 }
 
-bool Repair(int32_t& value, int32_t lo, int32_t hi, int32_t fallback, std::string_view name,
-            RepairLog& log) {
-  return RepairIf(value < lo || value > hi, value, fallback, name, fmt::format("{}..{}", lo, hi),
-                  log);
+// A value that would reach past its table becomes the nearest value inside it: a save the
+// game itself wrote never gets here, and a damaged one loses as little as possible.
+bool Clamp(int32_t& value, int32_t lo, int32_t hi, std::string_view name, RepairLog& log) {
+  return RepairIf(value < lo || value > hi, value, std::clamp(value, lo, hi), name,
+                  fmt::format("{}..{}", lo, hi), log);
 }
 
+constexpr int32_t kSkillCellSlotShift = 8;
+
+// A capacity cell is free (0) or names an equipped slot 1..12 and an item-table index.
 bool ValidSkillCell(int32_t cell) {
-  return cell >= 0 && (cell >> 8) <= kSkillSlotCount && (cell & 0xFF) < kItemCount;
+  if (cell == 0) return true;
+  const int32_t slot = cell >> kSkillCellSlotShift, item = cell & 0xFF;
+  return slot >= 1 && slot <= kSkillSlotCount && item < kItemCount;
+}
+
+// The equipped-skill list keeps every sound entry. When an entry had to go, or the
+// bookkeeping that follows the list reaches past its twelve cells, that bookkeeping is
+// rebuilt from what remains: a skill's cost is the number of capacity cells it occupies, the
+// used capacity is the number of occupied cells, a slot is flagged while a cell names it, and
+// the cost totals count the occupied cells by the variant of their item.
+void RepairEquippedSkills(RepairLog& log) {
+  bool rebuild = Clamp(Items.EquippedCount, 0, kSkillSlotCount, "the equipped-skill count", log);
+  int32_t kept = 0;
+  for (int32_t i = 0; i < Items.EquippedCount; ++i) {
+    const int32_t index = Items.EquippedSkills[i];
+    if (index < 0 || index >= kItemCount) {
+      Note("an equipped skill",
+           fmt::format("equipped skill {} names item {}, past the {} items; dropped", i, index,
+                       kItemCount),
+           log);
+      rebuild = true;
+      continue;
+    }
+    Items.EquippedSkills[kept++] = index;
+  }
+  if (kept != Items.EquippedCount) {
+    for (int32_t i = kept; i < kSkillSlotCount; ++i) Items.EquippedSkills[i] = 0;
+    Items.EquippedCount = kept;
+  }
+  for (int32_t cell : Items.SkillCells) rebuild = rebuild || !ValidSkillCell(cell);
+  rebuild = rebuild || Items.UsedCapacity < 0 || Items.UsedCapacity > kSkillSlotCount;
+  if (!rebuild) return;
+
+  const auto equipped = [](int32_t item) {
+    for (int32_t i = 0; i < Items.EquippedCount; ++i) {
+      if (Items.EquippedSkills[i] == item) return true;
+    }
+    return false;
+  };
+  Items.SkillSlotFlags.fill(0);
+  Items.SkillCostTotals.fill(0);
+  Items.UsedCapacity = 0;
+  for (int32_t& cell : Items.SkillCells) {
+    if (cell == 0) continue;
+    if (!ValidSkillCell(cell) || !equipped(cell & 0xFF)) {
+      cell = 0;
+      continue;
+    }
+    Items.SkillSlotFlags[(cell >> kSkillCellSlotShift) - 1] = 1;
+    Items.SkillCostTotals[(cell & 0xFF) % kSkillVariantCount] += 1;
+    Items.UsedCapacity += 1;
+  }
+  Note("the skill bookkeeping",
+       fmt::format("the skill bookkeeping was rebuilt from the {} equipped skills kept ({} "
+                   "capacity cells in use)",
+                   Items.EquippedCount, Items.UsedCapacity),
+       log);
 }
 
 }  // namespace
@@ -352,60 +418,51 @@ bool ValidSkillCell(int32_t cell) {
 int32_t RepairLoadedState() {
   RepairLog n;
   auto& header = Store.ScratchpadHeader;
-  if (Repair(Player.CurrentArea, 0, kAreaCount - 1, 0, "the current area", n)) {
-    Player.PlayerX = 40;
-    Player.PlayerY = 60;
-  }
-  Repair(Player.PlayerX, kPlayerMinX, kPlayerMaxX, 40, "the player's x", n);
-  Repair(Player.PlayerY, kPlayerMinY, kPlayerMaxY, 60, "the player's y", n);
-  Repair(Player.CurrentPlace, 0, kPlaceCount - 1, 0, "the current place", n);
-  Repair(Player.MaxHP, kNewGameMaxHp, kMaxHpLimit, kNewGameMaxHp, "the maximum HP", n);
-  Repair(Player.HP, 1, INT32_MAX, kNewGameMaxHp, "the HP", n);
-  Repair(Player.Varnos, 0, kMaxMoney, 0, "Varnos", n);
-  Repair(Player.Skorlets, 0, kMaxMoney, 0, "Skorlets", n);
-  Repair(Player.FullEnergy, 0, 9, 1, "the FullEnergy count", n);
-  Repair(Player.NaviPalette, 0, kPaletteSetCount - 1, 0, "the navi's palette set", n);
-  Repair(Chips.FoldersOwned, 1, kMaxFoldersOwned, 1, "the folders owned", n);
-  Repair(Chips.FolderIndex, 0, Chips.FoldersOwned - 1, 0, "the folder in use", n);
-  Repair(Chips.PackListLength, 0, kChipEntryTableSize, 0, "the pack list length", n);
+  // Values the game only reads, shows or compares (money, counters, states a table does not
+  // index) are kept whatever they hold; the ones below index, count, divide or shift.
+  Clamp(Player.CurrentArea, 0, kAreaCount - 1, "the current area", n);
+  Clamp(Player.PlayerX, kPlayerMinX, kPlayerMaxX, "the player's x", n);
+  Clamp(Player.PlayerY, kPlayerMinY, kPlayerMaxY, "the player's y", n);
+  Clamp(Player.CurrentPlace, 0, kPlaceCount - 1, "the current place", n);
+  // The maximum HP divides the HP bar and is doubled and halved by the skills; the game never
+  // raises it past its cap.
+  Clamp(Player.MaxHP, 1, kMaxHpLimit, "the maximum HP", n);
+  Clamp(Player.HP, 1, INT32_MAX, "the HP", n);
+  // Rewards have no cap: only a negative amount is repaired.
+  Clamp(Player.Varnos, 0, INT32_MAX, "Varnos", n);
+  Clamp(Player.Skorlets, 0, INT32_MAX, "Skorlets", n);
+  Clamp(Player.FullEnergy, 0, 9, "the FullEnergy count", n);
+  Clamp(Player.NaviPalette, 0, kPaletteSetCount - 1, "the navi's palette set", n);
+  Clamp(Chips.FoldersOwned, 1, kMaxFoldersOwned, "the folders owned", n);
+  Clamp(Chips.FolderIndex, 0, Chips.FoldersOwned - 1, "the folder in use", n);
+  Clamp(Chips.PackListLength, 0, kChipEntryTableSize, "the pack list length", n);
   for (int32_t f = 0; f < kFolderRecordCount; ++f) {
     auto& folder = Chips.Folder[f];
     for (int32_t j = 0; j < kFolderSize; ++j) {
-      Repair(folder.Entries[j], 0, kChipEntryCount - 1, kDefaultFolder[j], "a folder entry", n);
+      Clamp(folder.Entries[j], 0, kChipEntryTableSize - 1, "a folder entry", n);
     }
-    Repair(folder.RegularPlace, 0, kFolderSize - 1, 0, "a regular-chip place", n);
+    Clamp(folder.RegularPlace, 0, kFolderSize - 1, "a regular-chip place", n);
   }
-  Repair(Progress.MailCount, 0, kMailCount, 0, "the e-mail count", n);
-  // A game is only ever saved to resume in the field or the hub.
+  Clamp(Progress.MailCount, 0, kMailCount, "the e-mail count", n);
+  // A game is only ever saved to resume in the field or the hub; a scene has no nearest
+  // neighbour, and the hub can always be entered.
   RepairIf(Scene.ReturnMode != kModeField && Scene.ReturnMode != kModeLocationHub, Scene.ReturnMode,
            kModeLocationHub, "the return scene", "3 or 5", n);
-  Repair(Progress.MusicNumber, -1, 10, -1, "the music number", n);
-  Repair(Progress.ChapterCounter, 1, 8, 1, "the chapter counter", n);
-  Repair(Progress.CurrentRequest, 0, kRequestCount, 0, "the completed request id", n);
-  Repair(Progress.RequestBoardCount, 0, kRequestBoardSize, 0, "the request board count", n);
-  for (auto& id : Progress.RequestBoardIds) {
-    Repair(id, 0, kRequestCount, 0, "a request board id", n);
-  }
-  Repair(Items.OwnedItemCount, 0, kItemCount, 0, "the owned-item count", n);
-  Repair(Items.SkillCapacity, 0, kSkillSlotCount, 0, "the skill capacity", n);
-  Repair(Items.EquippedCount, 0, kSkillSlotCount, 0, "the equipped-skill count", n);
-  for (int32_t i = 0; i < Items.EquippedCount; ++i) {
-    // One bad index makes the whole list untrustworthy: it is emptied as at a new game.
-    if (Repair(Items.EquippedSkills[i], 0, kItemCount - 1, 0, "an equipped skill", n)) {
-      Items.EquippedCount = 0;
-      break;
-    }
-  }
-  for (auto& cell : Items.SkillCells) {
-    RepairIf(!ValidSkillCell(cell), cell, 0, "a skill-capacity cell", "free or slot and item", n);
-  }
-  for (auto& place : World.PersonSlotStates) {
-    for (auto& state : place) Repair(state, 0, 4, 0, "a person-slot state", n);
-  }
-  for (auto& count : World.DestinationCounts) Repair(count, 0, 5, 0, "a destination count", n);
-  for (auto& count : World.JackInCounts) Repair(count, 0, 2, 0, "a jack-in count", n);
-  Repair(header[kHeaderSoundLevel], 0, 3, 0, "the sound level", n);
-  Repair(header[kHeaderBusterMax], 0, 1, 0, "the Buster MAX mode", n);
+  Clamp(Progress.MusicNumber, -1, 10, "the music number", n);
+  Clamp(Progress.ChapterCounter, 1, 8, "the chapter counter", n);
+  Clamp(Progress.CurrentRequest, 0, kRequestCount, "the completed request id", n);
+  Clamp(Progress.RequestBoardCount, 0, kRequestBoardSize, "the request board count", n);
+  for (auto& id : Progress.RequestBoardIds) Clamp(id, 0, kRequestCount, "a request board id", n);
+  Clamp(Items.OwnedItemCount, 0, kItemCount, "the owned-item count", n);
+  Clamp(Items.SkillCapacity, 0, kSkillSlotCount, "the skill capacity", n);
+  RepairEquippedSkills(n);
+  // Person-slot states and the destination and jack-in counts are kept as saved: scripts and
+  // installers write any byte there, and their readers stop at their tables' real lengths.
+  // A damaged sound level plays at the loudest setting, which the player can hear and change,
+  // rather than at the nearest, which is silence.
+  RepairIf(header[kHeaderSoundLevel] < 0 || header[kHeaderSoundLevel] > 3,
+           header[kHeaderSoundLevel], 0, "the sound level", "0..3", n);
+  Clamp(header[kHeaderBusterMax], 0, 1, "the Buster MAX mode", n);
   if (n.count > int32_t(n.logged.size())) {
     LogWarn("Saved game: {} values replaced in all", n.count);
   }

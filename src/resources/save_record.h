@@ -23,9 +23,11 @@ void ResetSaveRecordState();
 SaveRecordWords PackSaveRecord();
 // The inverse: distributes record words into the game state. Nothing is checked here.
 void UnpackSaveRecord(const SaveRecordWords& words);
-// Replaces every unpacked value that later code would use as an index, a count, a divisor or
-// a shift, and that lies outside its range, by its new-game value; logs each one. Also checks
-// the sound-level and Buster MAX header words. Returns the number of values replaced.
+// Changes an unpacked value only when later code would use it as an index, a count, a divisor
+// or a shift past what its table holds, and then to the nearest value that is safe; a bad
+// equipped skill is dropped and the skill bookkeeping rebuilt from the rest. Logs one line per
+// kind of repair. Also checks the sound-level and Buster MAX header words. Returns the number
+// of values changed.
 int32_t RepairLoadedState();
 
 // Packs the record around a skill refresh (the saved maximum HP carries no skill bonus). With

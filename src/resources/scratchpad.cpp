@@ -51,11 +51,21 @@ struct ScenarioBlock {
   int32_t offset;
 };
 
+// Where a save file's bytes live: a Vyr.sp that is a symbolic link (players keep saves in
+// synced folders) is written, and backed up, beside the file it points to, and renamed over
+// that file, so the link stays a link and the synced copy is the one that changes.
+fs::path SaveFileTarget(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_symlink(path, ec)) return path;
+  const fs::path target = fs::canonical(path, ec);
+  return ec ? path : target;
+}
+
 FatalError Refusal(const fs::path& path, std::string_view what) {
   return {fmt::format("{}: {}", path.string(), what),
           fmt::format("The save file {} cannot be used: {}. The game has changed nothing; "
-                      "restore a backup (Vyr.sp.bak1 to .bak3) or the handset's own copy.",
-                      path.string(), what)};
+                      "restore a backup ({}.bak1 to .bak3) or the handset's own copy.",
+                      path.string(), what, SaveFileTarget(path).string())};
 }
 
 struct FileCloser {
@@ -255,7 +265,8 @@ void LoadScratchpadFile() {
   Store.Scratchpad = std::move(image);
 }
 
-bool WriteScratchpadFileAt(const fs::path& path) {
+bool WriteScratchpadFileAt(const fs::path& given) {
+  const fs::path path = SaveFileTarget(given);
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
     LogError("Could not save: {} is missing", path.string());
@@ -366,9 +377,10 @@ void LoadDataSegments() {
   if (auto error = TryLoadDataSegments()) EndWithFatalError(*error);
 }
 
-bool BackUpScratchpadFileAt(const fs::path& path) {
+bool BackUpScratchpadFileAt(const fs::path& given) {
   if (backupTaken) return true;
   backupTaken = true;
+  const fs::path path = SaveFileTarget(given);
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return true;  // nothing to keep yet
   auto generation = [&](int n) { return fs::path(path.string() + ".bak" + std::to_string(n)); };

@@ -57,8 +57,9 @@ FatalResult CheckScratchpadLayout(const std::vector<uint8_t>& image);
 void LoadScratchpadFile();
 
 // Rewrites the file with the image: temporary file beside it, flushed to disk, renamed over
-// it, so the file on disk is always a whole old or whole new image. Returns false (logged, the
-// old file kept) when the file is missing or cannot be written.
+// it, so the file on disk is always a whole old or whole new image. A path that is a symbolic
+// link is followed: the file it points to is rewritten that way and the link stays. Returns
+// false (logged, the old file kept) when the file is missing or cannot be written.
 bool WriteScratchpadFileAt(const std::filesystem::path& path);
 bool WriteScratchpadFile();
 
@@ -71,8 +72,9 @@ FatalResult TryLoadDataSegments();
 void LoadDataSegments();
 
 // Keeps three generations of the file as it was before this run wrote it: .bak1 newest,
-// .bak3 oldest. Runs once per process; every write makes sure it ran. A file equal to .bak1
-// is not rotated in again, so relaunching without playing keeps the older generations.
+// .bak3 oldest, beside the file a symbolic link points to. Runs once per process; every write makes
+// sure it ran. A file equal to .bak1 is not rotated in again, so relaunching without playing keeps
+// the older generations.
 bool BackUpScratchpadFileAt(const std::filesystem::path& path);
 bool BackUpScratchpadFile();
 

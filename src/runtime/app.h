@@ -34,6 +34,15 @@ int32_t AutomaticScale(bool boundsKnown, int32_t displayWidth, int32_t displayHe
 // Where the screen texture goes: centred on the display in full screen, else at the origin.
 FRect DestinationRect(bool fullscreen, int32_t scale, int32_t displayWidth, int32_t displayHeight);
 
+// Switches the window into full screen on the desktop's own mode (borderless and the size of
+// the display, the monitor's mode left as it is) or back into a window, and places the
+// picture: centred from the size of the display that holds the window, else at the origin.
+void ApplyFullscreen(AppContext& app, bool fullscreen, int32_t scale);
+
+// The window's full-screen state as the window reports it: "desktop" for full screen on the
+// desktop's mode, "exclusive" for full screen on a mode of its own, else "windowed".
+const char* WindowFullscreenMode(const AppContext& app);
+
 // The display scale in use (after start-up: never 0).
 int32_t DisplayScale();
 void SetDisplayScale(int32_t scale);

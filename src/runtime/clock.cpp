@@ -24,6 +24,11 @@ class MonotonicClock final : public Clock {
     while (NowNs() < deadlineNs) {
     }
   }
+  void SleepUntilNs(int64_t deadlineNs) override {
+    for (int64_t now = NowNs(); now < deadlineNs; now = NowNs()) {
+      std::this_thread::sleep_for(std::chrono::nanoseconds(deadlineNs - now));
+    }
+  }
   void IdleUntilNs(int64_t) override {}
 
  private:
@@ -41,6 +46,7 @@ class VirtualClock final : public Clock {
   int64_t NowNs() override { return now_; }
   void SleepMs(int64_t ms) override { now_ += std::max<int64_t>(ms, 0) * 1'000'000; }
   void WaitUntilNs(int64_t deadlineNs) override { now_ = std::max(now_, deadlineNs); }
+  void SleepUntilNs(int64_t deadlineNs) override { now_ = std::max(now_, deadlineNs); }
   void IdleUntilNs(int64_t deadlineNs) override { now_ = std::max(now_, deadlineNs); }
 
  private:

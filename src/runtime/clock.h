@@ -17,6 +17,8 @@ class Clock {
   virtual void SleepMs(int64_t ms) = 0;
   // Waits until NowNs() >= deadline: sleeps all but the last millisecond, then spins.
   virtual void WaitUntilNs(int64_t deadlineNs) = 0;
+  // Sleeps until NowNs() >= deadline without spinning, for loops that need no exact slot.
+  virtual void SleepUntilNs(int64_t deadlineNs) = 0;
   // Called by busy waits that pump events until a deadline: the real clock lets time pass on
   // its own; the virtual clock jumps to the deadline so the wait ends after one pump.
   virtual void IdleUntilNs(int64_t deadlineNs) = 0;
