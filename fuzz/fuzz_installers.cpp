@@ -43,7 +43,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vyr;
   Reader in{data, size};
-  ResetScratchpadStore();
   ResetResources();
   ResetGameState();
   ResetInstallerState();
@@ -51,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   failingSave = in.Byte() % 4;  // 0: every save succeeds
   // A whole image, so saves are not refused; the base may put the scenario area anywhere,
   // including partly or wholly outside it.
-  Store.Scratchpad.assign(size_t(kMinImageSize), 0);
+  fuzz::ResetStoreKeepingImage(size_t(kMinImageSize));
   Store.ScratchpadHeader[kScenarioBaseWord] = (in.Byte() << 8 | in.Byte()) * 8 - 16384;
   const int32_t scenario = in.Byte() % 9;
   const int32_t request = in.Byte() % 4 - 1;
@@ -71,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const auto size0 = Store.Scratchpad.size();
   // The chapter install as the title runs it: installed and saved together, or not at all.
-  const auto before = Store.Scratchpad;
+  static std::vector<uint8_t> before;
+  before.assign(Store.Scratchpad.begin(), Store.Scratchpad.end());
   const bool installed =
       InstallAndSave([scenario] { InstallScenario(scenario); }, [] { return SaveGame(false); });
   if (!installed && Store.Scratchpad != before) __builtin_trap();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "resources/scratchpad.h"
 #include "runtime/log.h"
 
@@ -28,14 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (refusal && !image.empty()) __builtin_trap();
   }
 
-  std::vector<uint8_t> image(kMinImageSize + 4096, 0);
+  fuzz::ResetStoreKeepingImage(kMinImageSize + 4096);
+  auto& image = Store.Scratchpad;
   const size_t head = std::min<size_t>(size, kSaveRecordOffset);
   std::copy(data, data + head, image.begin());
   const size_t rest = std::min(size - head, image.size() - kSegmentBase);
   std::copy(data + head, data + head + rest, image.begin() + kSegmentBase);
   if (CheckScratchpadLayout(image)) return 0;
-  ResetScratchpadStore();
-  Store.Scratchpad = std::move(image);
   LoadHeader();
   TryLoadDataSegments();
   return 0;
