@@ -9,7 +9,7 @@
 #include "fuzz_input.h"
 #include "game/boot_sheets.h"
 #include "game/boot_tables.h"
-#include "game/game_state.h"
+#include "resources/game_state.h"
 #include "resources/scratchpad.h"
 #include "runtime/log.h"
 #include "runtime/sjis.h"
