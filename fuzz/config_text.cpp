@@ -3,6 +3,13 @@
 #include <string>
 
 #include "config/pc_settings.h"
+#include "runtime/log.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Log lines go to a file as in the game, not to the buffer kept until one is opened.
+  vyr::OpenLogFile("/dev/null", "");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vyr;

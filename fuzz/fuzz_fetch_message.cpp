@@ -10,8 +10,15 @@
 #include "resources/messages.h"
 #include "resources/resource_index.h"
 #include "resources/scratchpad.h"
+#include "runtime/log.h"
 
 using vyr::fuzz::Reader;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Log lines go to a file as in the game, not to the buffer kept until one is opened.
+  vyr::OpenLogFile("/dev/null", "");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vyr;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "resources/scratchpad.h"
+
 namespace vyr::fuzz {
 
 struct Reader {
@@ -35,5 +37,14 @@ struct Reader {
     return *data++;
   }
 };
+
+// Empties the scratchpad store and gives it a zeroed image of `size` bytes in the storage the
+// last input used: a fresh allocation of an image this large costs more than a parser's run.
+inline void ResetStoreKeepingImage(size_t size) {
+  std::vector<uint8_t> image = std::move(Store.Scratchpad);
+  ResetScratchpadStore();
+  image.assign(size, 0);
+  Store.Scratchpad = std::move(image);
+}
 
 }  // namespace vyr::fuzz

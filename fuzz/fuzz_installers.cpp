@@ -1,34 +1,57 @@
 // The installers over arbitrary resource bytes: scenario and request files, quest.dat, the
-// scenario base and the image size, then the request state and the board.
+// scenario base, then the request state and the board. Saves go to an in-memory file that the
+// input may make fail; a failed install-and-save must leave the image as it was.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "resources/game_state.h"
 #include "fuzz_input.h"
+#include "resources/game_state.h"
 #include "resources/installers.h"
 #include "resources/resource_index.h"
+#include "resources/save_record.h"
 #include "resources/scratchpad.h"
-#include "runtime/paths.h"
+#include "runtime/log.h"
 
 using vyr::fuzz::Reader;
 
+namespace {
+
+// The file as the last successful save left it, and which save (counted from 1) fails.
+std::vector<uint8_t> savedFile;
+int32_t saves = 0;
+int32_t failingSave = 0;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  using namespace vyr;
+  OpenLogFile("/dev/null", "");
+  SetScratchpadFileWriter([](const std::filesystem::path&, std::span<const uint8_t> head,
+                             std::span<const uint8_t> image) {
+    if (++saves == failingSave) return false;
+    savedFile.assign(head.begin(), head.end());
+    savedFile.insert(savedFile.end(), image.begin(), image.end());
+    return true;
+  });
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vyr;
-  static const bool once = [] {
-    SetDataDir("/nonexistent-vyr-fuzz");  // writes fail cleanly; nothing reaches a disk
-    return true;
-  }();
-  (void)once;
   Reader in{data, size};
-  ResetScratchpadStore();
   ResetResources();
   ResetGameState();
   ResetInstallerState();
-  Store.Scratchpad.assign(37120 + size_t(in.Byte()) * 64, 0);
-  Store.ScratchpadHeader[kScenarioBaseWord] = (in.Byte() - 8) * 32;
+  saves = 0;
+  failingSave = in.Byte() % 4;  // 0: every save succeeds
+  // A whole image, so saves are not refused; the base may put the scenario area anywhere,
+  // including partly or wholly outside it.
+  fuzz::ResetStoreKeepingImage(size_t(kMinImageSize));
+  Store.ScratchpadHeader[kScenarioBaseWord] = (in.Byte() << 8 | in.Byte()) * 8 - 16384;
   const int32_t scenario = in.Byte() % 9;
   const int32_t request = in.Byte() % 4 - 1;
   Progress.ChapterCounter = in.Byte() % 11;
@@ -46,7 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Resources.ResourceIndex["data/quest/quest.dat"] = in.Piece();
 
   const auto size0 = Store.Scratchpad.size();
-  InstallScenario(scenario);
+  // The chapter install as the title runs it: installed and saved together, or not at all.
+  static std::vector<uint8_t> before;
+  before.assign(Store.Scratchpad.begin(), Store.Scratchpad.end());
+  const bool installed =
+      InstallAndSave([scenario] { InstallScenario(scenario); }, [] { return SaveGame(false); });
+  if (!installed && Store.Scratchpad != before) __builtin_trap();
+  if (installed && !std::equal(Store.Scratchpad.begin(), Store.Scratchpad.end(),
+                               savedFile.begin() + kFileHeaderSize, savedFile.end())) {
+    __builtin_trap();  // what was saved is what the game holds
+  }
   InstallRequest(request);
   if (in.Byte() & 1) ClearRequestState();
   BuildRequestBoard();

@@ -9,6 +9,7 @@
 #include "resources/scene_state.h"
 #include "resources/save_record.h"
 #include "resources/skill_effects.h"
+#include "runtime/log.h"
 
 namespace {
 
@@ -30,6 +31,12 @@ void InstallTables(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Log lines go to a file as in the game, not to the buffer kept until one is opened.
+  vyr::OpenLogFile("/dev/null", "");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vyr;

@@ -1,28 +1,15 @@
 // Fuzzes loading a scratchpad: the input as a whole Vyr.sp file, and the input spread over an
 // image of the full size (its first 300 bytes as the header words, the rest from the segment
 // area on), checked and then decoded into the data segments.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include <cstdint>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "resources/scratchpad.h"
 #include "runtime/log.h"
 
-namespace fs = std::filesystem;
-
-static fs::path file;
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern =
-      (fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/vyr-fuzz-XXXXXX");
-  if (!mkdtemp(pattern.data())) std::abort();
-  file = fs::path(pattern) / "Vyr.sp";
-  std::atexit([] { fs::remove_all(file.parent_path()); });
   // Log lines go to a file as in the game, not to the buffer kept until one is opened.
   vyr::OpenLogFile("/dev/null", "");
   return 0;
@@ -32,24 +19,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vyr;
   {
     // The length field is made to agree, so the run does not log a warning per input.
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (bytes.size() >= 64) {
-      const uint32_t length = uint32_t(bytes.size() - 64);
-      for (int i = 0; i < 4; ++i) bytes[i] = char(length >> (8 * i));
+    std::vector<uint8_t> file(data, data + size);
+    if (file.size() >= 64) {
+      const uint32_t length = uint32_t(file.size() - 64);
+      for (int i = 0; i < 4; ++i) file[size_t(i)] = uint8_t(length >> (8 * i));
     }
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     std::vector<uint8_t> image;
-    ReadScratchpadFile(file, image);
+    const auto refusal = ParseScratchpadFile("Vyr.sp", file, image);
+    if (refusal && !image.empty()) __builtin_trap();
   }
 
-  std::vector<uint8_t> image(kMinImageSize + 4096, 0);
+  fuzz::ResetStoreKeepingImage(kMinImageSize + 4096);
+  auto& image = Store.Scratchpad;
   const size_t head = std::min<size_t>(size, kSaveRecordOffset);
   std::copy(data, data + head, image.begin());
   const size_t rest = std::min(size - head, image.size() - kSegmentBase);
   std::copy(data + head, data + head + rest, image.begin() + kSegmentBase);
   if (CheckScratchpadLayout(image)) return 0;
-  ResetScratchpadStore();
-  Store.Scratchpad = std::move(image);
   LoadHeader();
   TryLoadDataSegments();
   return 0;

@@ -166,6 +166,52 @@ TEST(ExtractArchive, ArchiveThatIsNotZipExtractsNothing) {
   }
 }
 
+// The in-memory reader keeps what unpacking writes, skips what it skips and fails where it
+// fails, keeping nothing then.
+TEST(ReadArchiveEntries, KeepsWhatUnpackingWrites) {
+  const std::string archive = test::MakeZip({{"good/ok.txt", "ok"},
+                                             {"data\\back\\slash.dat", "bs"},
+                                             {"../escape.txt", "bad"},
+                                             {"C:/drive.txt", "bad"},
+                                             {"data/locked.dat", "secret", 0, 1},
+                                             {"empty/", ""}});
+  const auto* bytes = reinterpret_cast<const uint8_t*>(archive.data());
+  std::vector<ArchiveEntry> entries;
+  testing::internal::CaptureStdout();
+  const auto result = ReadArchiveEntries(bytes, archive.size(), "Vyr.jar", entries);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(result, std::nullopt);
+  std::set<std::string> files, directories;
+  for (const auto& e : entries) {
+    const std::string name = e.path.generic_string();
+    if (e.directory) {
+      directories.insert(name);
+    } else {
+      files.insert(name + "=" + std::string(e.bytes.begin(), e.bytes.end()));
+    }
+  }
+  EXPECT_EQ(files, (std::set<std::string>{"good/ok.txt=ok", "data/back/slash.dat=bs"}));
+  EXPECT_EQ(directories, (std::set<std::string>{"good", "data/back", "data", "empty"}));
+  EXPECT_NE(out.find("../escape.txt"), std::string::npos) << out;
+  EXPECT_NE(out.find("Failed to open entry:  data/locked.dat"), std::string::npos) << out;
+
+  const std::string damaged = test::MakeZip({{"a.dat", "a"}, {"b.dat", "bbbb", 0, 0, 7}});
+  testing::internal::CaptureStdout();
+  const auto failure = ReadArchiveEntries(reinterpret_cast<const uint8_t*>(damaged.data()),
+                                          damaged.size(), "Vyr.jar", entries);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_NE(failure->playerText.find("b.dat"), std::string::npos) << failure->playerText;
+  EXPECT_TRUE(entries.empty());
+  const std::string notZip = "this is not an archive";
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(ReadArchiveEntries(reinterpret_cast<const uint8_t*>(notZip.data()), notZip.size(),
+                                 "Vyr.jar", entries)
+                  .has_value());
+  EXPECT_TRUE(ReadArchiveEntries(nullptr, 0, "Vyr.jar", entries).has_value());
+  testing::internal::GetCapturedStdout();
+}
+
 TEST(UnzipDataDat, BlocksAndTheirFailureLines) {
   const std::string member = "member bytes";
   struct Case {

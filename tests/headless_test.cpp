@@ -23,9 +23,27 @@ TEST(Headless, FramesEndWithStatusZeroAndDumpState) {
   EXPECT_EQ(state["FrameCounter"], 5);
   EXPECT_EQ(state["Scale"], 1);
   EXPECT_EQ(state["GameMode"], -2);
-  // The virtual clock advanced exactly one slot per turn.
   const auto log = test::ReadFile(dir / "vyr.log");
   EXPECT_NE(log.find("vyr "), std::string::npos);
+}
+
+TEST(Headless, VirtualClockAdvancesOneSlotPerTurn) {
+  const auto dir = test::TempDir();
+  auto frameTimeMs = [&](int frames) {
+    const auto out = dir / ("s" + std::to_string(frames) + ".json");
+    const auto r =
+        test::RunGame({"--headless", "--data-dir", dir.string(), "--test-scene", "draw", "--frames",
+                       std::to_string(frames), "--dump-state", out.string()});
+    EXPECT_EQ(r.status, 0) << r.output;
+    return Dump(out)["FrameTimeMs"].get<int64_t>();
+  };
+  // The dump holds the clock of the last turn, read in whole milliseconds; each turn before it
+  // waited to the end of its 62.5 ms slot and no longer.
+  const int64_t firstNs = frameTimeMs(1) * 1'000'000;
+  for (int frames : {2, 3, 8}) {
+    EXPECT_EQ(frameTimeMs(frames), (firstNs + (frames - 1) * 62'500'000) / 1'000'000)
+        << frames << " turns";
+  }
 }
 
 TEST(Headless, ScriptedKeysReachKeyEventAndHeldKeys) {

@@ -354,11 +354,30 @@ TEST_F(SaveRecordTest, NewGameState) {
 }
 
 TEST_F(SaveRecordTest, NewGameStepsRunBeforeTheSkillRefresh) {
+  // An old game with a +20 HP skill on.
+  Items.EquippedSkills[0] = 5 * 24;
+  Items.EquippedCount = 1;
+  RefreshSkillEffects(1);
+  ASSERT_EQ(Player.MaxHP, 120);
+  // The step sees the new game with the old skill taken off, and equips a +10 HP skill that
+  // the refresh after it must count.
   int32_t ran = 0;
-  AddNewGameStep([&] { ++ran; });
-  ResetGame();
+  AddNewGameStep([&] {
+    ++ran;
+    EXPECT_EQ(Player.MaxHP, 100);
+    EXPECT_EQ(Skills.SkillCounts[24], 0);
+    Items.EquippedSkills[0] = 5 * 23;
+    Items.EquippedCount = 1;
+  });
+  ASSERT_TRUE(ResetGame());
   ClearNewGameSteps();
   EXPECT_EQ(ran, 1);
+  EXPECT_EQ(Skills.SkillCounts[23], 1);
+  EXPECT_EQ(Player.MaxHP, 110);
+  EXPECT_EQ(Player.HP, 110);
+  // What was saved is the base without the bonus, which the load adds again.
+  EXPECT_EQ(SaveAndReload(), 0);
+  EXPECT_EQ(Player.MaxHP, 110);
 }
 
 // One hostile record word (or header word) and the value the load must end up with.

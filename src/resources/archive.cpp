@@ -2,7 +2,9 @@
 #include "resources/archive.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <set>
 #include <system_error>
 
 #include <fcntl.h>
@@ -78,6 +80,24 @@ FatalError EntryFailure(std::string_view archive, std::string_view entry, std::s
                       archive, entry, why)};
 }
 
+// Reads one entry whole into `write`, chunk by chunk; a short read, a damaged entry or a
+// refused chunk is an error.
+std::optional<std::string> ReadEntry(zip_file_t* zf, uint64_t expected,
+                                     const std::function<bool(const char*, size_t)>& write) {
+  char buffer[8192];
+  uint64_t total = 0;
+  zip_int64_t n;
+  while ((n = zip_fread(zf, buffer, sizeof buffer)) > 0) {
+    if (!write(buffer, size_t(n))) return std::string("could not be written completely");
+    total += uint64_t(n);
+  }
+  if (n < 0) return fmt::format("is damaged ({})", zip_file_strerror(zf));
+  if (total != expected) {
+    return fmt::format("is damaged ({} of {} bytes could be read)", total, expected);
+  }
+  return std::nullopt;
+}
+
 // Copies one entry into `target`; a short copy or a failed write is an error.
 std::optional<std::string> CopyEntry(zip_file_t* zf, uint64_t expected, const fs::path& target) {
   std::unique_ptr<std::FILE, FileCloser> out(std::fopen(target.c_str(), "wb"));
@@ -85,24 +105,61 @@ std::optional<std::string> CopyEntry(zip_file_t* zf, uint64_t expected, const fs
     LogStdout(fmt::format("Failed to create file:  {}", target.string()));
     return std::string("could not be created");
   }
-  char buffer[8192];
-  uint64_t total = 0;
-  zip_int64_t n;
-  while ((n = zip_fread(zf, buffer, sizeof buffer)) > 0) {
-    if (std::fwrite(buffer, 1, size_t(n), out.get()) != size_t(n)) {
-      return std::string("could not be written completely");
-    }
-    total += uint64_t(n);
-  }
-  if (n < 0) return fmt::format("is damaged ({})", zip_file_strerror(zf));
-  if (total != expected) {
-    return fmt::format("is damaged ({} of {} bytes could be read)", total, expected);
+  if (auto why = ReadEntry(zf, expected, [&](const char* data, size_t n) {
+        return std::fwrite(data, 1, n, out.get()) == n;
+      })) {
+    return why;
   }
   // Flushed to disk before the rename makes the tree final, so a power cut cannot leave a
   // complete-looking tree of empty files.
   if (std::fflush(out.get()) != 0 || ::fsync(fileno(out.get())) != 0 ||
       std::fclose(out.release()) != 0) {
     return std::string("could not be written completely");
+  }
+  return std::nullopt;
+}
+
+// Where the walk over the entries puts them: directories (made before the files in them) and
+// whole files. Each returns why it failed.
+struct EntryTarget {
+  std::function<std::optional<std::string>(const fs::path& relative)> makeDirectory;
+  std::function<std::optional<std::string>(const fs::path& relative, zip_file_t* zf,
+                                           uint64_t expected)>
+      copyFile;
+};
+
+// The walk that unpacking and the in-memory reader share: names that could reach outside
+// the destination are skipped, entries that cannot be opened are skipped (with their
+// message), and the first entry that cannot be put whole is the failure.
+std::optional<FatalError> WalkEntries(zip_t* za, std::string_view archiveName,
+                                      const EntryTarget& target) {
+  const zip_int64_t count = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* rawName = zip_get_name(za, uint64_t(i), 0);
+    if (!rawName || !*rawName) continue;
+    const std::string_view name = rawName;
+    fs::path relative;
+    if (!SafeEntryPath(name, relative)) {
+      LogStdout(fmt::format("Skipped entry outside the destination:  {}", name));
+      continue;
+    }
+    const bool isDirectory = name.back() == '/' || name.back() == '\\';
+    if (auto why = target.makeDirectory(isDirectory ? relative : relative.parent_path())) {
+      return EntryFailure(archiveName, name, *why);
+    }
+    if (isDirectory || relative.empty()) continue;
+
+    zip_stat_t st;
+    zip_stat_init(&st);
+    ZipFilePtr zf(zip_fopen_index(za, uint64_t(i), 0));
+    if (!zf || zip_stat_index(za, uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+      LogStdout(fmt::format("Failed to open entry:  {}", name));
+      continue;
+    }
+    if (auto why = target.copyFile(relative, zf.get(), st.size)) {
+      return EntryFailure(archiveName, name, *why);
+    }
+    if (zip_fclose(zf.release()) != 0) return EntryFailure(archiveName, name, "is damaged");
   }
   return std::nullopt;
 }
@@ -139,41 +196,17 @@ FatalResult ExtractArchive(const fs::path& archivePath, const fs::path& destinat
                              archiveName, ec.message())});
   }
 
-  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* rawName = zip_get_name(za.get(), uint64_t(i), 0);
-    if (!rawName || !*rawName) continue;
-    const std::string_view name = rawName;
-    fs::path relative;
-    if (!SafeEntryPath(name, relative)) {
-      LogStdout(fmt::format("Skipped entry outside the destination:  {}", name));
-      continue;
-    }
-    const bool isDirectory = name.back() == '/' || name.back() == '\\';
-    const fs::path target = temp / relative;
-    const fs::path directory = isDirectory ? target : target.parent_path();
-    fs::create_directories(directory, ec);
-    if (ec) {
-      return fail(EntryFailure(archiveName, name,
-                               fmt::format("could not be unpacked: create_directories: {}: {}",
-                                           directory.string(), ec.message())));
-    }
-    if (isDirectory || relative.empty()) continue;
-
-    zip_stat_t st;
-    zip_stat_init(&st);
-    ZipFilePtr zf(zip_fopen_index(za.get(), uint64_t(i), 0));
-    if (!zf || zip_stat_index(za.get(), uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-      LogStdout(fmt::format("Failed to open entry:  {}", name));
-      continue;
-    }
-    if (auto why = CopyEntry(zf.get(), st.size, target)) {
-      return fail(EntryFailure(archiveName, name, *why));
-    }
-    if (zip_fclose(zf.release()) != 0) {
-      return fail(EntryFailure(archiveName, name, "is damaged"));
-    }
-  }
+  const EntryTarget onDisk{[&](const fs::path& relative) -> std::optional<std::string> {
+                             const fs::path directory = temp / relative;
+                             fs::create_directories(directory, ec);
+                             if (!ec) return std::nullopt;
+                             return fmt::format("could not be unpacked: create_directories: {}: {}",
+                                                directory.string(), ec.message());
+                           },
+                           [&](const fs::path& relative, zip_file_t* zf, uint64_t expected) {
+                             return CopyEntry(zf, expected, temp / relative);
+                           }};
+  if (auto error = WalkEntries(za.get(), archiveName, onDisk)) return fail(*error);
   za.reset();
 
   if (fs::is_directory(dest, ec)) {
@@ -193,6 +226,47 @@ FatalResult ExtractArchive(const fs::path& archivePath, const fs::path& destinat
         {fmt::format("Failed to rename {} to {}: {}", temp.string(), dest.string(), ec.message()),
          fmt::format("The unpacked folder could not be renamed to {} ({}).", dest.string(),
                      ec.message())});
+  }
+  return std::nullopt;
+}
+
+FatalResult ReadArchiveEntries(const uint8_t* bytes, size_t size, std::string_view archiveName,
+                               std::vector<ArchiveEntry>& out) {
+  out.clear();
+  zip_error_t error;
+  zip_error_init(&error);
+  // libzip takes an empty source for an empty archive; an empty file is not a ZIP archive.
+  zip_source_t* src = size == 0 ? nullptr : zip_source_buffer_create(bytes, size, 0, &error);
+  ZipPtr za(src ? zip_open_from_source(src, ZIP_RDONLY, &error) : nullptr);
+  if (!za) {
+    if (src) zip_source_free(src);
+    const std::string why = size == 0 ? ZipErrorText(ZIP_ER_NOZIP) : zip_error_strerror(&error);
+    zip_error_fini(&error);
+    LogStdout(fmt::format("Failed to open ZIP:  {}", archiveName));
+    return FatalError{
+        fmt::format("Failed to open ZIP:  {} ({})", archiveName, why),
+        fmt::format("{} could not be opened as a ZIP archive ({}).", archiveName, why)};
+  }
+  zip_error_fini(&error);
+  std::set<fs::path> directories;
+  const EntryTarget inMemory{
+      [&](const fs::path& relative) -> std::optional<std::string> {
+        if (!relative.empty() && directories.insert(relative).second) {
+          out.push_back({relative, true, {}});
+        }
+        return std::nullopt;
+      },
+      [&](const fs::path& relative, zip_file_t* zf, uint64_t expected) {
+        ArchiveEntry& entry = out.emplace_back(ArchiveEntry{relative, false, {}});
+        return ReadEntry(zf, expected, [&](const char* data, size_t n) {
+          entry.bytes.insert(entry.bytes.end(), data, data + n);
+          return true;
+        });
+      }};
+  if (auto failure = WalkEntries(za.get(), archiveName, inMemory)) {
+    LogStdout(failure->logLine);
+    out.clear();
+    return failure;
   }
   return std::nullopt;
 }

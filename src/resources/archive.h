@@ -21,6 +21,20 @@ namespace vyr {
 FatalResult ExtractArchive(const std::filesystem::path& archivePath,
                            const std::filesystem::path& destination);
 
+// One entry of an archive read in memory: its path below the destination, and for a file
+// its bytes.
+struct ArchiveEntry {
+  std::filesystem::path path;
+  bool directory = false;
+  std::vector<uint8_t> bytes;
+};
+
+// Reads the archive [bytes, bytes + size) as ExtractArchive would unpack it, with the same
+// skipped names and the same failures, into `out` instead of a folder (each directory once). On
+// failure `out` is left empty. `archiveName` names the archive in the messages.
+FatalResult ReadArchiveEntries(const uint8_t* bytes, size_t size, std::string_view archiveName,
+                               std::vector<ArchiveEntry>& out);
+
 // Reads the member data.dat of the ZIP block [bytes, bytes + length) into `out`. On failure
 // returns the log line that names the step that failed, and `out` is left empty.
 std::optional<std::string> TryUnzipDataDat(const uint8_t* bytes, int64_t length,

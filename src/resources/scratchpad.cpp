@@ -1,6 +1,7 @@
 // Loading, checking and rewriting Vyr.sp, and the header, segment and auxiliary-table views.
 #include "resources/scratchpad.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,7 @@ namespace {
 
 bool backupTaken = false;
 SaveWriteHook saveWriteHook;
+ScratchpadFileWriter fileWriter;
 
 // Anything larger than this is not a handset scratchpad.
 constexpr int64_t kMaxImageSize = 64 << 20;
@@ -180,28 +182,37 @@ FatalResult ReadScratchpadFile(const fs::path& path, std::vector<uint8_t>& image
   if (fs::is_directory(path, ec)) return Refusal(path, "it is a folder, not a file");
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
   if (!f) return Refusal(path, fmt::format("it could not be opened ({})", std::strerror(errno)));
-  uint8_t head[4];
-  const bool haveLength = std::fread(head, 1, 4, f.get()) == 4;
   if (std::fseek(f.get(), 0, SEEK_END) != 0) return Refusal(path, "it could not be read");
   const int64_t size = std::ftell(f.get());
-  if (!haveLength || size < kFileHeaderSize) {
-    return Refusal(path, fmt::format("it is too short ({} bytes) to hold the 64-byte header",
-                                     size < 0 ? 0 : size));
+  // Refused before reading, so a huge file is never held in memory.
+  if (size - kFileHeaderSize > kMaxImageSize) {
+    return Refusal(path, fmt::format("it is too large ({} bytes) for a handset save", size));
+  }
+  std::vector<uint8_t> file(size_t(std::max<int64_t>(size, 0)), 0);
+  if (std::fseek(f.get(), 0, SEEK_SET) != 0 ||
+      (!file.empty() && std::fread(file.data(), 1, file.size(), f.get()) != file.size())) {
+    return Refusal(path, "it could not be read completely");
+  }
+  return ParseScratchpadFile(path, file, image);
+}
+
+FatalResult ParseScratchpadFile(const fs::path& path, std::span<const uint8_t> file,
+                                std::vector<uint8_t>& image) {
+  const int64_t size = int64_t(file.size());
+  if (size < kFileHeaderSize) {
+    return Refusal(path,
+                   fmt::format("it is too short ({} bytes) to hold the 64-byte header", size));
   }
   if (size - kFileHeaderSize > kMaxImageSize) {
     return Refusal(path, fmt::format("it is too large ({} bytes) for a handset save", size));
   }
-  const uint32_t length = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
-                          uint32_t(head[3]) << 24;
+  const uint32_t length = uint32_t(file[0]) | uint32_t(file[1]) << 8 | uint32_t(file[2]) << 16 |
+                          uint32_t(file[3]) << 24;
   const int64_t actual = size - kFileHeaderSize;
   if (int64_t(length) != actual) {
     LogWarn("File length mismatch: predicted {}, actual {}", length, actual);
   }
-  std::vector<uint8_t> bytes(size_t(actual), 0);
-  if (std::fseek(f.get(), kFileHeaderSize, SEEK_SET) != 0 ||
-      (actual > 0 && std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())) {
-    return Refusal(path, "it could not be read completely");
-  }
+  std::vector<uint8_t> bytes(file.begin() + kFileHeaderSize, file.end());
   if (auto refusal = CheckScratchpadLayout(bytes)) {
     return Refusal(path, refusal->logLine);
   }
@@ -265,25 +276,12 @@ void LoadScratchpadFile() {
   Store.Scratchpad = std::move(image);
 }
 
-bool WriteScratchpadFileAt(const fs::path& given) {
-  const fs::path path = SaveFileTarget(given);
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    LogError("Could not save: {} is missing", path.string());
-    return false;
-  }
-  if (Store.Scratchpad.size() < size_t(kMinImageSize)) {
-    // Nothing (or not a whole image) was loaded: writing it would replace the player's file.
-    LogError("Could not save {}: no scratchpad image is loaded", path.string());
-    return false;
-  }
+namespace {
+
+// The standard file back end: backups first, then a temporary file beside `path`, flushed to
+// disk and renamed over it.
+bool WriteFileDurably(const fs::path& path, const uint8_t (&head)[kFileHeaderSize]) {
   BackUpScratchpadFileAt(path);
-
-  uint8_t head[kFileHeaderSize];
-  const uint32_t length = uint32_t(Store.Scratchpad.size());
-  for (int i = 0; i < 4; ++i) head[i] = uint8_t(length >> (8 * i));
-  std::memset(head + 4, 0xFF, sizeof head - 4);
-
   const fs::path temp = fs::path(path.string() + ".tmp");
   struct stat st {};
   const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
@@ -318,6 +316,29 @@ bool WriteScratchpadFileAt(const fs::path& given) {
   }
   SyncDirectory(path.parent_path());
   return true;
+}
+
+}  // namespace
+
+bool WriteScratchpadFileAt(const fs::path& given) {
+  // A linked save is written beside its target, so the link itself stays in place.
+  const fs::path path = SaveFileTarget(given);
+  std::error_code ec;
+  if (!fileWriter && !fs::is_regular_file(path, ec)) {
+    LogError("Could not save: {} is missing", path.string());
+    return false;
+  }
+  if (Store.Scratchpad.size() < size_t(kMinImageSize)) {
+    // Nothing (or not a whole image) was loaded: writing it would replace the player's file.
+    LogError("Could not save {}: no scratchpad image is loaded", path.string());
+    return false;
+  }
+  uint8_t head[kFileHeaderSize];
+  const uint32_t length = uint32_t(Store.Scratchpad.size());
+  for (int i = 0; i < 4; ++i) head[i] = uint8_t(length >> (8 * i));
+  std::memset(head + 4, 0xFF, sizeof head - 4);
+  if (fileWriter) return fileWriter(path, head, Store.Scratchpad);
+  return WriteFileDurably(path, head);
 }
 
 bool WriteScratchpadFile() {
@@ -407,6 +428,10 @@ bool BackUpScratchpadFile() {
 
 void SetSaveWriteHook(SaveWriteHook hook) {
   saveWriteHook = std::move(hook);
+}
+
+void SetScratchpadFileWriter(ScratchpadFileWriter writer) {
+  fileWriter = std::move(writer);
 }
 
 }  // namespace vyr

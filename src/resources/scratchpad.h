@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "resources/fatal_error.h"
@@ -51,6 +52,9 @@ void WriteWordBE(int64_t offset, int32_t value);
 // Reads `path` into `image` and checks that the layout fits it. A header length that
 // disagrees with the file size is only logged; the file size wins.
 FatalResult ReadScratchpadFile(const std::filesystem::path& path, std::vector<uint8_t>& image);
+// The same over the file's bytes already in memory; `path` names the file in the messages.
+FatalResult ParseScratchpadFile(const std::filesystem::path& path, std::span<const uint8_t> file,
+                                std::vector<uint8_t>& image);
 // The checks behind the refusal of a damaged save: size, segment sizes, scenario blocks.
 FatalResult CheckScratchpadLayout(const std::vector<uint8_t>& image);
 // Start-up: loads Vyr.sp into the store; a file that cannot be used ends the run unwritten.
@@ -82,5 +86,14 @@ bool BackUpScratchpadFile();
 // false makes that chunk fail as a write error would. Null removes it.
 using SaveWriteHook = std::function<bool(uint64_t offset, uint64_t length)>;
 void SetSaveWriteHook(SaveWriteHook hook);
+
+// The file back end of a save: puts the file's new bytes (the 64-byte head, then the image) at
+// `path`, or returns false (logged) with the old file kept. The standard back end takes the
+// backups, writes a temporary file beside the file, flushes it to disk and renames it over;
+// tests and fuzzing put one that keeps the bytes in memory. Null restores the standard one.
+using ScratchpadFileWriter =
+    std::function<bool(const std::filesystem::path& path, std::span<const uint8_t> head,
+                       std::span<const uint8_t> image)>;
+void SetScratchpadFileWriter(ScratchpadFileWriter writer);
 
 }  // namespace vyr
