@@ -18,5 +18,8 @@ void DumpWorld(nlohmann::json& j);
 void DumpScenes(nlohmann::json& j);
 // The title screen (dump_title.cpp).
 void DumpTitle(nlohmann::json& j);
+// The battle engine: control words, panels, navi, viruses, field and attack objects
+// (dump_battle.cpp).
+void DumpBattle(nlohmann::json& j);
 
 }  // namespace vyr
