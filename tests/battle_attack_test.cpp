@@ -54,7 +54,7 @@ TEST_F(AttackTest, AFullPoolHandsSlot29ToTheNextSpawn) {
 
 TEST_F(AttackTest, ARecoveryNeverPassesTheMaximumAndCountsOnce) {
   Navi.HP = 980;
-  Battle.ChipQueue[0] = Chips.ChipData[kFxRecoveryChip];  // heals 50
+  Battle.ChipQueue[0] = BootTables.ChipData[kFxRecoveryChip];  // heals 50
   Battle.NextChipIndex = 0;
   Press(KEY_A);
   RunFrames(6);

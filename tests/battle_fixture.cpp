@@ -5,7 +5,7 @@
 #include "battle/battle_step.h"
 #include "battle/viruses.h"
 #include "game/boot_tables.h"
-#include "game/game_state.h"
+#include "resources/game_state.h"
 #include "resources/skill_effects.h"
 #include "runtime/frame.h"
 #include "runtime/random.h"
@@ -29,7 +29,7 @@ void SetPattern(int32_t pattern, const PatternSpec& p) {
 }
 
 void SetChip(int32_t chip, int32_t cls, int32_t attack, int32_t element, int32_t action) {
-  ChipDataRecord& c = Chips.ChipData[size_t(chip)];
+  ChipDataRecord& c = BootTables.ChipData[size_t(chip)];
   c.Number = chip;
   c.Class = cls;
   c.Attack = attack;
@@ -55,6 +55,7 @@ void SetVirusStats(int32_t kind, int32_t level, int32_t hp, int32_t element,
 void BattleTest::SetUp() {
   ResetGameTables();
   ResetChipState();
+  ResetBootTables();
   ResetSkillEffects();
   ResetBattleState();
   BattleEnvironment = BattleEnvironmentRecord{};
@@ -91,6 +92,7 @@ void BattleTest::TearDown() {
   ResetBattleState();
   ResetGameTables();
   ResetChipState();
+  ResetBootTables();
   ResetSkillEffects();
 }
 

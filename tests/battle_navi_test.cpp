@@ -4,7 +4,7 @@
 #include "battle/battle_step.h"
 #include "battle/navi.h"
 #include "battle_fixture.h"
-#include "game/game_state.h"
+#include "resources/game_state.h"
 #include "resources/skill_effects.h"
 #include "runtime/keys.h"
 
@@ -53,8 +53,8 @@ TEST_F(NaviTest, AttackPlusChipsAreUsedWithTheChipAboveThemAndAddTheirPower) {
   SetChip(20, 0, 50, 0, kFxChargedAction);
   SetChip(21, 4, 10, 0, 0);
   // Picked in the order 20, 21, 21: the first pick is on top of the queue.
-  Battle.ChipQueue[2] = Chips.ChipData[20];
-  Battle.ChipQueue[1] = Battle.ChipQueue[0] = Chips.ChipData[21];
+  Battle.ChipQueue[2] = BootTables.ChipData[20];
+  Battle.ChipQueue[1] = Battle.ChipQueue[0] = BootTables.ChipData[21];
   Battle.NextChipIndex = 2;
   ComputeChipGrouping();
   EXPECT_EQ(Battle.UseCount, 3);
@@ -161,7 +161,7 @@ TEST_F(NaviTest, TheDeletionRunsSixteenFramesAndEndsTheAction) {
 
 TEST_F(NaviTest, AChipUsedWhileMovingIsDeferredToTheNextFrames) {
   SetChip(20, 0, 50, 0, kFxChargedAction);
-  Battle.ChipQueue[0] = Chips.ChipData[20];
+  Battle.ChipQueue[0] = BootTables.ChipData[20];
   Battle.NextChipIndex = 0;
   Press(KEY_UP);  // the move is now under way
   ASSERT_GE(Navi.MoveRequest, 6);

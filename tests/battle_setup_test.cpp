@@ -11,9 +11,9 @@
 #include "battle/battle_state.h"
 #include "boot_content.h"
 #include "game/boot_tables.h"
-#include "game/game_state.h"
-#include "game/scene_state.h"
-#include "host/dump_battle.h"
+#include "resources/game_state.h"
+#include "resources/scene_state.h"
+#include "host/state_dump_parts.h"
 #include "resources/scratchpad.h"
 #include "resources/skill_effects.h"
 #include "test_support.h"
@@ -36,6 +36,7 @@ class BattleSetUpTest : public ::testing::Test {
     ResetScratchpadStore();
     ResetGameTables();
     ResetGameState();
+    ResetBootTables();
     ResetSkillEffects();
     ResetBattleState();
     ResetSceneControl();
@@ -61,6 +62,7 @@ class BattleSetUpTest : public ::testing::Test {
     ResetBattleState();
     ResetGameTables();
     ResetGameState();
+    ResetBootTables();
     ResetSceneControl();
   }
   static fs::path* data_;

@@ -293,7 +293,7 @@ int32_t SpawnAttack(int32_t slot, int32_t kind, int32_t column, int32_t row, int
   int32_t action = kind;
   if (owner == kOwnerNavi) {
     if (kind < 0 || kind >= kChipDataCount) return -1;
-    action = Chips.ChipData[size_t(kind)].Action;
+    action = BootTables.ChipData[size_t(kind)].Action;
   }
   const ActionInfo info = ActionAt(action);
   if (!info.Valid) return -1;
@@ -310,7 +310,7 @@ int32_t SpawnAttack(int32_t slot, int32_t kind, int32_t column, int32_t row, int
   o.Owner = owner;
   o.Value = value;
   if (owner == kOwnerNavi) {
-    const ChipDataRecord& chip = Chips.ChipData[size_t(kind)];
+    const ChipDataRecord& chip = BootTables.ChipData[size_t(kind)];
     o.Side = 1;
     o.Power = Battle.AttackPlusBonus + chip.Attack;
     o.Element = chip.Element;

@@ -172,7 +172,7 @@ bool SetUpBattle(int32_t n, int32_t encounterListIndex) {
     if (slot >= 0) InitFieldObject(slot, kind, i % kGridColumns, i / kGridColumns, 0);
   }
 
-  ChipDataRecord buster = Chips.ChipData[0];
+  ChipDataRecord buster = BootTables.ChipData[0];
   buster.Name.clear();
   Battle.ChipQueue.fill(buster);
   Battle.AnnounceChips.fill(buster);

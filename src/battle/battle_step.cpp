@@ -81,7 +81,7 @@ bool CheckCounterStrike() {
   Battle.AnnounceLength = (first >= 0 ? Attacks.Slots[size_t(first)].PauseLength : 0) + 20;
   Battle.ChipAnnounceTimer = 1;
   const int32_t chip = 114 + Battle.CounterStrike;
-  Battle.AnnouncedName = chip < kChipNumberCount ? Chips.ChipData[size_t(chip)].Name : "";
+  Battle.AnnouncedName = chip < kChipNumberCount ? BootTables.ChipData[size_t(chip)].Name : "";
   Battle.CounterStrike += 100;
   return true;
 }

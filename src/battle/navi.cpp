@@ -97,7 +97,7 @@ void SpawnPendingAttack() {
       Battle.AnnounceLength = o.PauseLength;
       Battle.AnnounceOnEnemySide = 0;
       Battle.AnnouncedName = o.Kind >= 0 && o.Kind < kChipNumberCount
-                                 ? Chips.ChipData[size_t(o.Kind)].Name
+                                 ? BootTables.ChipData[size_t(o.Kind)].Name
                                  : std::string();
     }
     return;
@@ -148,7 +148,7 @@ void BusterStep(bool bHeld) {
   if (Navi.ChargeCounter > 0) {
     const int32_t chip =
         Navi.ChargeCounter > chargeTime ? ChargedShotChip(Navi.Element) : kChipBuster;
-    Battle.ChipQueue[kBusterQueueSlot] = Chips.ChipData[size_t(chip)];
+    Battle.ChipQueue[kBusterQueueSlot] = BootTables.ChipData[size_t(chip)];
     const int32_t saved = Battle.NextChipIndex;
     Battle.NextChipIndex = kBusterQueueSlot;
     UseChip(0);

@@ -20,8 +20,8 @@
 #include "battle/navi.h"
 #include "battle/viruses.h"
 #include "game/boot_tables.h"
-#include "game/game_state.h"
-#include "game/scene_state.h"
+#include "resources/game_state.h"
+#include "resources/scene_state.h"
 #include "resources/save_record.h"
 #include "resources/scratchpad.h"
 #include "resources/skill_effects.h"
@@ -121,7 +121,7 @@ void PickChips() {
     --folder.Undrawn;
     const int32_t chip = ChipNumberOfEntry(folder.Entries[size_t(p)]);
     if (chip <= 0 || chip >= kChipDataCount) continue;
-    picks.push_back(Chips.ChipData[size_t(chip)]);
+    picks.push_back(BootTables.ChipData[size_t(chip)]);
   }
   // The first pick is used first: it goes on top of the queue.
   const int32_t n = int32_t(picks.size());
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
     busting = BustingLevel(t);
     reward = ChooseReward(Battle.RewardVirus, busting);
     const int32_t chip = ChipNumberOfEntry(reward);
-    if (reward != 0) rewardName = Chips.ChipData[size_t(chip)].Name;
+    if (reward != 0) rewardName = BootTables.ChipData[size_t(chip)].Name;
   }
   nlohmann::json report = {{"encounter", options.encounter},
                            {"seed", options.seed},
