@@ -61,7 +61,9 @@ TEST_F(PanelTest, SteppingOffACrackedPanelBreaksItFor300FramesBlinkingInTheLast3
   for (int32_t frame = 1; frame <= 300; ++frame) {
     UpdatePanel(p);
     shown.push_back(p.ShownStatus);
-    if (frame < 300) EXPECT_EQ(p.Status, kPanelBroken) << "frame " << frame;
+    if (frame < 300) {
+      EXPECT_EQ(p.Status, kPanelBroken) << "frame " << frame;
+    }
   }
   EXPECT_EQ(p.Status, kPanelNormal);
   // Steady until 30 frames are left, then normal and broken in turns of two frames.
