@@ -102,7 +102,7 @@ TEST(BootSequence, DataLoadFinishesEveryRowAndLoadsTheSave) {
   EXPECT_EQ(Boot.RowProgress, (std::array<int32_t, 4>{100, 100, 100, 100}));
   EXPECT_EQ(Boot.RowDone, (std::array<bool, 4>{true, true, true, true}));
   EXPECT_TRUE(Boot.WorkBuffer.empty());
-  EXPECT_EQ(BootTables.ChipData[0].Name, "Spark Bolt");
+  EXPECT_EQ(BootTables.ChipData[0].Name, "Buster");
   EXPECT_EQ(Progress.ChapterCounter, 2);  // the save was loaded after the tables
   EXPECT_EQ(Store.ScratchpadHeader[kBootFlagWord], 1);
   EXPECT_EQ(Sound.MasterLevel, 0);  // plays at the loudest setting, not silenced

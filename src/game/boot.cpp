@@ -192,6 +192,10 @@ void BuildTables(const RowProgress& row) {
   DecodeVirusRecords(Segment(36));
   report(3, 100);
   DecodeItemNames(Segment(18), Segment(19));
+  // The battle set-up's encounter, layout and name tables (read when a battle starts).
+  DecodeVirusNames(Segment(29));
+  DecodeEncounters(Segment(31));
+  DecodePanelLayouts(Segment(32));
 }
 
 void ClosingSequence(AppContext& app) {

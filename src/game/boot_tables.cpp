@@ -1,6 +1,7 @@
 // Decoding the boot's game tables from the data segments.
 #include "game/boot_tables.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "resources/game_state.h"
@@ -173,6 +174,40 @@ void DecodeItemNames(Bytes values, Bytes names) {
 
 void DecodeVirusStats(Bytes s) {
   for (size_t k = 0; k < size_t(kVirusStatWords); ++k) GameTables.VirusStats[k] = Be32At(s, 4 * k);
+}
+
+void DecodeEncounters(Bytes s) {
+  const size_t count = std::min(s.size() / size_t(kEncounterBytes), size_t(kMaxEncounters));
+  GameTables.Encounters.assign(count, EncounterRecord{});
+  for (size_t k = 0; k < count; ++k) {
+    EncounterRecord& e = GameTables.Encounters[k];
+    const size_t o = size_t(kEncounterBytes) * k;
+    e.Layout = Be32At(s, o);
+    for (size_t v = 0; v < 3; ++v) {
+      e.Position[v] = ByteAt(s, o + 4 * v + 6);
+      e.KindLevel[v] = ByteAt(s, o + 4 * v + 7);
+    }
+  }
+}
+
+void DecodePanelLayouts(Bytes s) {
+  const size_t count = std::min(s.size() / size_t(kPanelLayoutBytes), size_t(kMaxPanelLayouts));
+  GameTables.PanelLayouts.assign(count, PanelLayout{});
+  for (size_t k = 0; k < count; ++k) {
+    for (size_t row = 0; row < 3; ++row) {
+      const size_t o = size_t(kPanelLayoutBytes) * k + 4 * row;
+      for (size_t c = 0; c < 6; ++c) {
+        const int32_t byte = ByteAt(s, o + 1 + c / 2);
+        GameTables.PanelLayouts[k][6 * row + c] = c % 2 == 0 ? byte >> 4 : byte & 15;
+      }
+    }
+  }
+}
+
+void DecodeVirusNames(Bytes s) {
+  for (size_t k = 0; k < GameTables.VirusNames.size(); ++k) {
+    GameTables.VirusNames[k] = FixedGameText(s, kVirusNameBytes * k, kVirusNameBytes);
+  }
 }
 
 }  // namespace vyr

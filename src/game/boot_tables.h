@@ -26,6 +26,13 @@ inline constexpr int32_t kMailRecipientCount = 5;
 inline constexpr int32_t kChipNameBytes = 16;
 inline constexpr int32_t kItemNameBytes = 16;
 inline constexpr int32_t kMailSubjectBytes = 30;
+inline constexpr int32_t kVirusKindCount = kVirusStatWords / 20;  // five words per kind and level
+inline constexpr int32_t kVirusNameBytes = 16;
+inline constexpr int32_t kEncounterBytes = 16;
+inline constexpr int32_t kPanelLayoutBytes = 12;
+// Upper bounds on the records taken from segments 31 and 32, whatever their size claims.
+inline constexpr int32_t kMaxEncounters = 1024;
+inline constexpr int32_t kMaxPanelLayouts = 256;
 
 // One mail of the mail list. Sender and Recipient index the name tables below; an index
 // outside them names nobody.
@@ -37,6 +44,18 @@ struct MailRecord {
   std::string Subject;  // UTF-8
   bool operator==(const MailRecord&) const = default;
 };
+
+// One encounter of segment 31: the panel layout and three virus slots, each a position byte
+// (high nibble column, low nibble row; below 16 no virus) and a kind-and-level byte.
+struct EncounterRecord {
+  int32_t Layout = 0;
+  std::array<int32_t, 3> Position{};
+  std::array<int32_t, 3> KindLevel{};  // kind in bits 2..7, level in bits 0..1
+  bool operator==(const EncounterRecord&) const = default;
+};
+
+// One panel layout of segment 32: a nibble per panel, row by row.
+using PanelLayout = std::array<int32_t, 18>;
 
 struct GameTableRecord {
   // Bytes 3, 2, 1, 0 of the first word, then the second word's fields 0..4, 5..9, 10..14,
@@ -51,6 +70,9 @@ struct GameTableRecord {
   std::array<MailRecord, 18> MailList{};
   std::array<std::array<int32_t, 5>, kVirusRecordCount> VirusRecords{};
   std::array<int32_t, kVirusStatWords> VirusStats{};
+  std::vector<EncounterRecord> Encounters;                    // segment 31, whole records only
+  std::vector<PanelLayout> PanelLayouts;                      // segment 32, whole records only
+  std::array<std::string, 4 * kVirusKindCount> VirusNames{};  // segment 29, kind * 4 + level
 };
 extern GameTableRecord GameTables;
 void ResetGameTables();
@@ -81,6 +103,12 @@ void DecodeVirusRecords(Bytes segment36);
 // Item values from segment 18 and names from segment 19, into BootTables.ItemNames.
 void DecodeItemNames(Bytes segment18, Bytes segment19);
 void DecodeVirusStats(Bytes segment30);
+// Encounters (16 bytes each) and panel layouts (12 bytes each): only whole records are kept, at
+// most kMaxEncounters and kMaxPanelLayouts.
+void DecodeEncounters(Bytes segment31);
+void DecodePanelLayouts(Bytes segment32);
+// 16-byte virus names, one per kind and level.
+void DecodeVirusNames(Bytes segment29);
 
 // Game text of at most `width` bytes at `offset`, up to its first zero byte, in UTF-8.
 std::string FixedGameText(Bytes bytes, size_t offset, size_t width);

@@ -1,6 +1,7 @@
 // The whole-world reset: each layer's records, bottom to top.
 #include "host/reset_state.h"
 
+#include "battle/battle_state.h"
 #include "config/pc_settings.h"
 #include "config/settings_overlay.h"
 #include "game/boot.h"
@@ -55,6 +56,9 @@ void ResetAllState() {
   ResetHub();
   ResetPlaceData();
   ResetPlacePictures();
+  // src/battle
+  ResetBattleState();
+  BattleEnvironment = BattleEnvironmentRecord{};
   // src/host
   ResetTitle();
 }

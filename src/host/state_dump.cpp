@@ -17,6 +17,7 @@ nlohmann::json DumpState() {
   DumpBootTables(j);
   DumpTitle(j);
   DumpHub(j);
+  DumpBattle(j);
   return j;
 }
 

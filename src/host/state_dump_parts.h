@@ -20,5 +20,8 @@ void DumpScenes(nlohmann::json& j);
 void DumpTitle(nlohmann::json& j);
 // The location hub (dump_hub.cpp).
 void DumpHub(nlohmann::json& j);
+// The battle engine: control words, panels, navi, viruses, field and attack objects
+// (dump_battle.cpp).
+void DumpBattle(nlohmann::json& j);
 
 }  // namespace vyr

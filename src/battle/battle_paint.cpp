@@ -1,0 +1,195 @@
+// Battle painting.
+#include "battle/battle_paint.h"
+
+#include <algorithm>
+#include <array>
+
+#include "runtime/colours.h"
+#include "runtime/frame.h"
+#include "runtime/graphics.h"
+#include "runtime/sprites.h"
+#include "runtime/text.h"
+
+namespace vyr {
+
+namespace {
+
+constexpr int32_t kGaugeFull = 128;
+
+uint32_t BackgroundColour() {
+  return Rgb(Field.Background[0], Field.Background[1], Field.Background[2]);
+}
+
+int32_t PanelX(int32_t column) {
+  return 40 * column;
+}
+int32_t PanelY(int32_t row) {
+  return 24 * row + 105;
+}
+
+}  // namespace
+
+void PaintPanel(const PanelRecord& p) {
+  Graphics& g = CanvasGraphics[0];
+  const int32_t x = PanelX(p.Column), y = PanelY(p.Row);
+  g.colour() = BackgroundColour();
+  g.FillRect(x, y, 40, 24);
+  if (p.ShownStatus == kPanelVoid) return;
+  const int32_t side = p.ShownSide;
+  DrawFrame(kPanelSheet, 10 * side, x, y, true);
+  if (p.Row == 2) DrawFrame(kPanelSheet, 10 * side + 1, x, y, true);
+  const int32_t status = p.ShownStatus;
+  DrawFrame(kPanelSheet, status < 3 && side == 1 ? 12 + status : 2 + status, x, y, true);
+}
+
+void RefreshPanelImage() {
+  if (Field.RepaintAll) {
+    CanvasGraphics[0].colour() = BackgroundColour();
+    CanvasGraphics[0].FillRect(0, 0, 240, 240);
+  }
+  for (PanelRecord& p : Field.Panels) {
+    if (Field.RepaintAll || p.Repaint) PaintPanel(p);
+    p.Repaint = false;
+  }
+  Field.RepaintAll = false;
+}
+
+void DarkenField(bool brighten, int32_t step) {
+  if (!brighten) {
+    if (step == 0) Field.SavedBackground = Field.Background;
+    for (int32_t& c : Field.Background) c = c * 4 / 5;
+  } else if (step == 0) {
+    Field.Background = Field.SavedBackground;
+  } else {
+    for (int32_t& c : Field.Background) c = std::min(255, c * 45 / 40);
+  }
+  Field.RepaintAll = true;
+  RefreshPanelImage();
+}
+
+void PaintField(int32_t pass) {
+  for (PanelRecord& p : Field.Panels) {
+    if (p.Highlight == 0) continue;
+    DrawFrame(kPanelSheet, 15, PanelX(p.Column), PanelY(p.Row), false);
+    p.Highlight = 0;
+  }
+  for (int32_t row = 0; row < kGridRows; ++row) {
+    for (const VirusRecord& v : Viruses.Slots) {
+      if (v.Alive && v.Row == row) PaintVirus(v.Slot, pass);
+    }
+    if (Navi.Row == row) PaintNavi(pass);
+    for (const FieldObject& f : FieldObjects.Slots) {
+      if (f.Active && f.Row == row) PaintFieldObject(f.Slot);
+    }
+    for (const AttackObject& o : Attacks.Slots) {
+      if (o.Active && o.Row == row) PaintAttack(o.Slot, 1);
+    }
+  }
+  for (const AttackObject& o : Attacks.Slots) {
+    if (o.Active) PaintAttack(o.Slot, 2);
+  }
+  for (const VirusRecord& v : Viruses.Slots) {
+    if (!v.Alive || v.Hidden || v.HP <= 0) continue;
+    DrawNumber(v.HP, PanelX(v.Column) + v.SubX, 24 * v.Row + 119 + v.SubY, 40, 2, 0);
+  }
+  ScreenGraphics.colour() = kBlack;
+  ScreenGraphics.FillRect(0, 0, 240, 40);
+}
+
+void PaintNavi(int32_t pass) {
+  const int32_t anim = Navi.ActionAnim;
+  AnimStep step = AnimationStep(kNaviSheet, anim, Navi.AnimStep);
+  if (step.frame == kAnimEnd) {
+    Navi.AnimStep = 0;
+    step = AnimationStep(kNaviSheet, anim, 0);
+  }
+  if (pass == 1) ++Navi.AnimStep;
+  const bool blinkOff = Navi.Stun == 0 && (Navi.HitFlash + Navi.Invincibility % 2) != 0;
+  if (blinkOff || step.frame < 0) return;
+  const int32_t shake = Navi.Stagger > 0 ? Navi.Stagger % 3 : 0;
+  ScreenGraphics.flipMode() = 1;
+  DrawFrame(kNaviSheet, step.frame, PanelX(Navi.Column) + step.dx + shake,
+            PanelY(Navi.Row) + step.dy, false);
+  ScreenGraphics.flipMode() = 0;
+}
+
+void PaintChipQueue() {
+  const int32_t next = Battle.NextChipIndex;
+  if (next < 0 || next > 4) return;
+  for (int32_t k = 0; k <= next; ++k) {
+    const ChipDataRecord& chip = Battle.ChipQueue[size_t(k)];
+    DrawFrame(kChipIconSheet, chip.Number, 60 + 2 * k + 40 * Navi.Column - 2 * next - 44,
+              24 * Navi.Row + 60 + 2 * k - 2 * next, false);
+  }
+  const ChipDataRecord& top = Battle.ChipQueue[size_t(next)];
+  std::string text = top.Name;
+  if (top.Class <= 2) {
+    text += " " + std::to_string(top.Attack);
+    if (Battle.AttackPlusBonus > 0) text += "+" + std::to_string(Battle.AttackPlusBonus);
+  }
+  ScreenGraphics.colour() = kWhite;
+  DrawStringBottom(text, 5, 216);
+}
+
+void PaintHpBox(int32_t x) {
+  ScreenGraphics.colour() = kWhite;
+  ScreenGraphics.FillRect(x, 42, 40, 20);
+  ScreenGraphics.colour() = Navi.HP * 4 > Navi.MaxHP ? Rgb(56, 80, 104) : Rgb(204, 0, 0);
+  ScreenGraphics.FillRect(x + 2, 44, 36, 16);
+  DrawNumber(std::max(0, Navi.HP), x + 4, 47, 32, 0, 0);
+}
+
+void PaintVirus(int32_t slot, int32_t pass) {
+  if (slot < 0 || slot >= kVirusSlots) return;
+  VirusRecord& v = Viruses.Slots[size_t(slot)];
+  if (!v.Alive) return;
+  if (pass == 1) ++v.AnimStep;
+  if (v.HitFlash > 0 && (Frame.FrameCounter & 1) != 0) return;
+  if (v.DeletionTimer > 0 && (v.DeletionTimer & 1) != 0) return;
+  const int32_t shake = v.Stagger > 0 ? v.Stagger % 3 : 0;
+  const int32_t frame = 4 * v.Kind + std::min(v.Stance, 3);
+  DrawFrame(kVirusSheet, frame, PanelX(v.Column) + v.SubX + shake, PanelY(v.Row) + v.SubY, false);
+}
+
+void PaintAttack(int32_t slot, int32_t pass) {
+  if (slot < 0 || slot >= kAttackSlots) return;
+  const AttackObject& o = Attacks.Slots[size_t(slot)];
+  if (!o.Active || pass == 2) return;  // no object of this game draws an overlay pass
+  const int32_t x = PanelX(o.Column) + (o.Side == 1 ? -o.SubX : o.SubX) + o.OffsetX;
+  const int32_t y = PanelY(o.Row) + o.SubY + o.OffsetY;
+  DrawFrame(kAttackSheet, o.Sprite, x, y, false);
+}
+
+void PaintFieldObject(int32_t slot) {
+  if (slot < 0 || slot >= kFieldObjectSlots) return;
+  const FieldObject& f = FieldObjects.Slots[size_t(slot)];
+  if (!f.Active) return;
+  DrawFrame(kFieldObjectSheet, f.Sprite, PanelX(f.Column), PanelY(f.Row), false);
+}
+
+void PaintActionFrame() {
+  RefreshPanelImage();
+  ScreenGraphics.DrawImage(Canvases[0], 0, 0);
+  PaintField(1);
+  DrawFrame(kBattleHudSheet, 0, 48, 40, false);
+  const bool full = Battle.CustomGauge >= kGaugeFull;
+  ScreenGraphics.colour() = !full                               ? Rgb(198, 210, 234)
+                            : (Frame.FrameCounter / 3) % 2 == 0 ? Rgb(0, 248, 0)
+                                                                : Rgb(248, 248, 248);
+  if (Battle.CustomGauge > 0) ScreenGraphics.FillRect(56, 50, Battle.CustomGauge, 6);
+  if (Battle.PendingCounter != 0) {
+    ScreenGraphics.colour() = kWhite;
+    DrawStringBottom("????", 5, 76);
+  }
+  PaintHpBox(0);
+  if (Battle.MultiDeleteBanner > 0) {
+    DrawFrame(kBattleHudSheet, 39 + Battle.MultiDeleteCount, 67, 65, false);
+    DrawFrame(kBattleHudSheet, 43, 122, 65, false);
+  }
+  ScreenGraphics.colour() = kBlack;
+  ScreenGraphics.FillRect(0, 0, 240, 40);
+  ScreenGraphics.FillRect(0, 200, 240, 40);
+  PaintChipQueue();
+}
+
+}  // namespace vyr

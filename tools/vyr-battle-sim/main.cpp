@@ -1,0 +1,280 @@
+// Runs a battle of an encounter from a data folder (Vyr.sp as vyr-pack builds it) with a simple
+// automatic player and prints the outcome and statistics, for tests and for tuning the tables.
+//
+//   vyr-battle-sim --data DIR --encounter N [--seed S] [--frames MAX] [--hp HP] [--json] [--trace]
+//
+// The player lines up with the first live virus, uses the queued chips when lined up, and
+// charges the buster meanwhile; each turn it takes up to three chips from the folder in order.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "battle/battle_setup.h"
+#include "battle/battle_state.h"
+#include "battle/battle_step.h"
+#include "battle/navi.h"
+#include "battle/viruses.h"
+#include "game/boot_tables.h"
+#include "resources/game_state.h"
+#include "resources/scene_state.h"
+#include "resources/save_record.h"
+#include "resources/scratchpad.h"
+#include "resources/skill_effects.h"
+#include "runtime/frame.h"
+#include "runtime/keys.h"
+#include "runtime/random.h"
+
+namespace {
+
+using namespace vyr;
+
+struct Options {
+  std::string data;
+  int32_t encounter = 0;
+  uint64_t seed = 1;
+  int32_t maxFrames = 16 * 60 * 5;
+  int32_t hp = 0;
+  bool json = false;
+  bool trace = false;  // a line per frame in which the navi's HP or a virus's HP changed
+};
+
+[[noreturn]] void Usage(const std::string& problem) {
+  std::fprintf(stderr,
+               "vyr-battle-sim: %s\nusage: vyr-battle-sim --data DIR --encounter N [--seed S] "
+               "[--frames MAX] [--hp HP] [--json]\n",
+               problem.c_str());
+  std::exit(2);
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Usage(arg + " needs a value");
+      return argv[++i];
+    };
+    try {
+      if (arg == "--data") {
+        o.data = value();
+      } else if (arg == "--encounter") {
+        o.encounter = std::stoi(value());
+      } else if (arg == "--seed") {
+        o.seed = std::stoull(value());
+      } else if (arg == "--frames") {
+        o.maxFrames = std::stoi(value());
+      } else if (arg == "--hp") {
+        o.hp = std::stoi(value());
+      } else if (arg == "--json") {
+        o.json = true;
+      } else if (arg == "--trace") {
+        o.trace = true;
+      } else {
+        Usage("unknown option " + arg);
+      }
+    } catch (const std::exception&) {
+      Usage("bad number for " + arg);
+    }
+  }
+  if (o.data.empty()) Usage("--data is required");
+  return o;
+}
+
+// The tables a battle reads, decoded from the data segments as the boot decodes them.
+bool LoadBattleData(const std::string& dir, std::string& error) {
+  if (auto e = ReadScratchpadFile(std::filesystem::path(dir) / "Vyr.sp", Store.Scratchpad)) {
+    error = e->logLine;
+    return false;
+  }
+  LoadHeader();
+  if (auto e = TryLoadDataSegments()) {
+    error = e->logLine;
+    return false;
+  }
+  auto segment = [](int k) { return std::span<const uint8_t>(Store.DataSegments[size_t(k)]); };
+  DecodeChipEntries(segment(21));
+  DecodeActions(segment(24));
+  DecodeAttackPatterns(segment(25));
+  DecodeChipData(segment(23), segment(22));
+  DecodeVirusInit(segment(28));
+  DecodeVirusRecords(segment(36));
+  DecodeVirusStats(segment(30));
+  DecodeVirusNames(segment(29));
+  DecodeEncounters(segment(31));
+  DecodePanelLayouts(segment(32));
+  LoadGame();
+  return true;
+}
+
+// The turn's chips: up to three from the folder, in folder order, not drawn before.
+void PickChips() {
+  FolderRecord& folder = Chips.Folder[size_t(std::clamp(Chips.FolderIndex, 0, 3))];
+  std::vector<ChipDataRecord> picks;
+  for (int32_t p = 0; p < kFolderSize && int32_t(picks.size()) < 3; ++p) {
+    if (folder.Drawn[size_t(p)] != 0) continue;
+    folder.Drawn[size_t(p)] = 1;
+    --folder.Undrawn;
+    const int32_t chip = ChipNumberOfEntry(folder.Entries[size_t(p)]);
+    if (chip <= 0 || chip >= kChipDataCount) continue;
+    picks.push_back(BootTables.ChipData[size_t(chip)]);
+  }
+  // The first pick is used first: it goes on top of the queue.
+  const int32_t n = int32_t(picks.size());
+  for (int32_t k = 0; k < n; ++k) Battle.ChipQueue[size_t(n - 1 - k)] = picks[size_t(k)];
+  Battle.NextChipIndex = n - 1;
+  ComputeChipGrouping();
+  Battle.CustomGauge = 0;
+}
+
+int32_t TargetRow() {
+  for (const VirusRecord& v : Viruses.Slots) {
+    if (v.Alive && v.HP > 0) return v.Row;
+  }
+  return Navi.Row;
+}
+
+// One frame of the automatic player: the key it presses and the keys it holds. It keeps B held
+// (the buster charges while it walks) and lets go when the charge is full and it is lined up.
+void PlayerKeys(uint32_t& keyEvent, uint32_t& held) {
+  keyEvent = 0;
+  held = KEY_B;
+  if (Battle.CustomGauge == 128 && Battle.NextChipIndex < 0) {
+    keyEvent = KEY_R;
+    return;
+  }
+  const int32_t row = TargetRow();
+  const bool aligned = Navi.Row == row;
+  const bool idle = Navi.ActionAnim == 0 && Navi.MoveRequest == 0;
+  const bool charged = Navi.ChargeCounter > ChargeTime();
+  if (!aligned && idle) {
+    keyEvent = Navi.Row < row ? KEY_DOWN : KEY_UP;
+  } else if (aligned && idle && !charged && Battle.NextChipIndex >= 0) {
+    keyEvent = KEY_A;
+  }
+  if (aligned && charged) held = 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  std::string error;
+  if (!LoadBattleData(options.data, error)) {
+    std::fprintf(stderr, "vyr-battle-sim: cannot load %s: %s\n", options.data.c_str(),
+                 error.c_str());
+    return 1;
+  }
+  SeedRandom(options.seed);
+  if (options.hp > 0) Player.HP = std::min(options.hp, Player.MaxHP);
+  BattleEnvironment.ScriptedMarker = -1;
+  Scene.GameMode = kModeField;
+  if (!SetUpBattle(options.encounter)) {
+    std::fprintf(stderr, "vyr-battle-sim: encounter %d refused (see the log)\n", options.encounter);
+    return 1;
+  }
+  const int32_t startHp = Navi.HP;
+  std::vector<std::string> viruses;
+  for (const VirusRecord& v : Viruses.Slots) {
+    if (v.Alive) {
+      viruses.push_back(fmt::format("{} (kind {} level {}, {} HP)", v.Name, v.Kind, v.Level, v.HP));
+    }
+  }
+  PickChips();
+  std::string outcome = "time limit";
+  int32_t frames = 0;
+  for (; frames < options.maxFrames; ++frames) {
+    uint32_t keyEvent = 0, held = 0;
+    const int32_t hpBefore = Navi.HP;
+    std::array<int32_t, kVirusSlots> virusHp{};
+    for (size_t s = 0; s < virusHp.size(); ++s) virusHp[s] = Viruses.Slots[s].HP;
+    if (Battle.ChipAnnounceTimer > 0) {
+      StepAnnouncement();
+    } else {
+      PlayerKeys(keyEvent, held);
+      const StepResult r = StepActionFrame(keyEvent, held);
+      if (r == StepResult::kOpenChipSelect) PickChips();
+      if (r == StepResult::kVictory) {
+        outcome = "won";
+        ++frames;
+        break;
+      }
+      if (r == StepResult::kNaviDeleted) {
+        outcome = "lost";
+        ++frames;
+        break;
+      }
+    }
+    if (options.trace) {
+      bool any = Navi.HP != hpBefore;
+      for (size_t s = 0; s < virusHp.size(); ++s) any |= Viruses.Slots[s].HP != virusHp[s];
+      if (any) {
+        std::string objects;
+        for (const AttackObject& o : Attacks.Slots) {
+          if (o.Active && o.Owner <= 1) {
+            objects += fmt::format(" [{} k{} o{} ({},{}) p{}]", o.Slot, o.Kind, o.Owner, o.Column,
+                                   o.Row, o.Power);
+          }
+        }
+        fmt::print("frame {:4}: navi {} -> {} at ({},{}), viruses {} {} {}{}\n", frames, hpBefore,
+                   Navi.HP, Navi.Column, Navi.Row, Viruses.Slots[0].HP, Viruses.Slots[1].HP,
+                   Viruses.Slots[2].HP, objects);
+      }
+    }
+    ++Frame.FrameCounter;
+  }
+  int32_t busting = 0, reward = 0;
+  std::string rewardName = "none";
+  if (outcome == "won") {
+    const int32_t t = Battle.DeleteTime * 20 + 15 + RandomBelow(10);
+    busting = BustingLevel(t);
+    reward = ChooseReward(Battle.RewardVirus, busting);
+    const int32_t chip = ChipNumberOfEntry(reward);
+    if (reward != 0) rewardName = BootTables.ChipData[size_t(chip)].Name;
+  }
+  nlohmann::json report = {{"encounter", options.encounter},
+                           {"seed", options.seed},
+                           {"outcome", outcome},
+                           {"frames", frames},
+                           {"actionFrames", Battle.DeleteTime},
+                           {"seconds", double(frames) / 16.0},
+                           {"viruses", viruses},
+                           {"virusesDeleted", Battle.VirusesDeleted},
+                           {"damageDealt", Battle.DamageDealt},
+                           {"damageTaken", Battle.DamageTaken},
+                           {"hpStart", startHp},
+                           {"hpLeft", Navi.HP},
+                           {"chipsUsed", Battle.ChipsUsed},
+                           {"busterShots", Battle.ShotsFired},
+                           {"timesMoved", Battle.TimesMoved},
+                           {"timesDamaged", Battle.TimesDamaged},
+                           {"multiDeleteBonus", Battle.MultiDeleteBonus},
+                           {"bustingLevel", busting},
+                           {"rewardEntry", reward},
+                           {"rewardChip", rewardName},
+                           {"rewardVarnos", Battle.RewardVarnos},
+                           {"rewardSkorlets", Battle.RewardSkorlets}};
+  if (options.json) {
+    std::printf("%s\n", report.dump(2).c_str());
+    return 0;
+  }
+  fmt::print("encounter {} (seed {}): {}\n", options.encounter, options.seed, outcome);
+  for (const std::string& v : viruses) fmt::print("  virus: {}\n", v);
+  fmt::print("  frames {} ({:.1f} s), action frames {}\n", frames, double(frames) / 16.0,
+             Battle.DeleteTime);
+  fmt::print("  damage dealt {}, damage taken {} (HP {} -> {})\n", Battle.DamageDealt,
+             Battle.DamageTaken, startHp, Navi.HP);
+  fmt::print("  chips used {}, buster shots {}, moves {}, hits taken {}\n", Battle.ChipsUsed,
+             Battle.ShotsFired, Battle.TimesMoved, Battle.TimesDamaged);
+  fmt::print("  viruses deleted {}, multi-delete bonus {}\n", Battle.VirusesDeleted,
+             Battle.MultiDeleteBonus);
+  if (outcome == "won") {
+    fmt::print("  busting level {}, reward: {} (entry {}), {} varnos, {} skorlets\n", busting,
+               rewardName, reward, Battle.RewardVarnos, Battle.RewardSkorlets);
+  }
+  return 0;
+}
