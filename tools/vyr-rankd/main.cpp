@@ -207,6 +207,7 @@ int main(int argc, char** argv) {
   }
   server->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   server->set_keep_alive_max_count(10000);
+  server->set_tcp_nodelay(true);  // answers are small: do not wait to fill a packet
   server->set_payload_max_length(4096);
   server->set_read_timeout(10);
   server->set_write_timeout(10);

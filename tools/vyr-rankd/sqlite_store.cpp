@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <unordered_map>
 
 #include "store.h"
 
@@ -26,13 +27,23 @@ constexpr const char* kSchema = R"(
   CREATE INDEX IF NOT EXISTS scores_seq ON scores (seq);
 )";
 
+// Prepared statements, kept for the life of the connection: every request runs the same few.
+using StatementCache = std::unordered_map<const char*, sqlite3_stmt*>;
+
+// One use of a cached statement, reset and cleared when it goes.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+  Statement(sqlite3* db, StatementCache& cache, const char* sql) : db_(db) {
+    auto& slot = cache[sql];
+    if (!slot &&
+        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr) != SQLITE_OK)
       throw StoreError(sqlite3_errmsg(db));
+    stmt_ = slot;
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  ~Statement() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -81,11 +92,14 @@ class SqliteStore : public RankStore {
     Exec(kSchema);
     Exec("COMMIT");
   }
-  ~SqliteStore() override { sqlite3_close(db_); }
+  ~SqliteStore() override {
+    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+  }
 
   int32_t AddPlayer(const Installation& who) override {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "INSERT INTO players (n1, n2, n3) VALUES (?, ?, ?) RETURNING p");
+    Statement s(db_, cache_, "INSERT INTO players (n1, n2, n3) VALUES (?, ?, ?) RETURNING p");
     s.Bind(1, who.n1).Bind(2, who.n2).Bind(3, who.n3);
     if (!s.Step()) throw StoreError("no player number");
     const int64_t p = s.Int(0);
@@ -95,7 +109,7 @@ class SqliteStore : public RankStore {
 
   std::optional<Installation> FindPlayer(int32_t player) override {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT n1, n2, n3 FROM players WHERE p = ?");
+    Statement s(db_, cache_, "SELECT n1, n2, n3 FROM players WHERE p = ?");
     s.Bind(1, player);
     if (!s.Step()) return std::nullopt;
     return Installation{int32_t(s.Int(0)), int32_t(s.Int(1)), int32_t(s.Int(2))};
@@ -108,7 +122,7 @@ class SqliteStore : public RankStore {
     try {
       ScoreResult result;
       {
-        Statement s(db_,
+        Statement s(db_, cache_,
                     "INSERT INTO scores (p, ym, score, folder, seq) VALUES (?, ?, ?, ?, "
                     "(SELECT coalesce(max(seq), 0) + 1 FROM scores)) "
                     "ON CONFLICT (p, ym) DO UPDATE SET score = excluded.score, "
@@ -118,7 +132,7 @@ class SqliteStore : public RankStore {
         s.Step();
       }
       {
-        Statement s(db_, "SELECT score, folder FROM scores WHERE p = ? AND ym = ?");
+        Statement s(db_, cache_, "SELECT score, folder FROM scores WHERE p = ? AND ym = ?");
         s.Bind(1, player).Bind(2, month);
         if (!s.Step()) throw StoreError("score not on record");
         result.best = int32_t(s.Int(0));
@@ -126,13 +140,13 @@ class SqliteStore : public RankStore {
         std::copy_n(f.begin(), std::min(f.size(), result.folder.size()), result.folder.begin());
       }
       {
-        Statement s(db_, "SELECT count(*) FROM scores WHERE ym = ? AND score > ?");
+        Statement s(db_, cache_, "SELECT count(*) FROM scores WHERE ym = ? AND score > ?");
         s.Bind(1, month).Bind(2, result.best);
         s.Step();
         result.place = int32_t(s.Int(0)) + 1;
       }
       {
-        Statement s(db_,
+        Statement s(db_, cache_,
                     "SELECT s.p, s.score, pl.name FROM scores s JOIN players pl ON pl.p = s.p "
                     "WHERE s.ym = ? ORDER BY s.score DESC, s.seq LIMIT 10");
         s.Bind(1, month);
@@ -151,7 +165,7 @@ class SqliteStore : public RankStore {
 
   std::optional<FolderBytes> Folder(int32_t player, int32_t month) override {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "SELECT folder FROM scores WHERE p = ? AND ym = ?");
+    Statement s(db_, cache_, "SELECT folder FROM scores WHERE p = ? AND ym = ?");
     s.Bind(1, player).Bind(2, month);
     if (!s.Step()) return std::nullopt;
     FolderBytes folder{};
@@ -162,7 +176,7 @@ class SqliteStore : public RankStore {
 
   bool SetName(int32_t player, const std::string& sjisName) override {
     std::lock_guard lock(mutex_);
-    Statement s(db_, "UPDATE players SET name = ? WHERE p = ?");
+    Statement s(db_, cache_, "UPDATE players SET name = ? WHERE p = ?");
     s.Bind(1, sjisName.data(), int(sjisName.size())).Bind(2, player);
     s.Step();
     return sqlite3_changes(db_) > 0;
@@ -179,6 +193,7 @@ class SqliteStore : public RankStore {
   }
 
   sqlite3* db_ = nullptr;
+  StatementCache cache_;
   std::mutex mutex_;
 };
 
