@@ -9,6 +9,7 @@
 #include "game/scene_flow.h"
 #include "game/scripts.h"
 #include "host/title.h"
+#include "online/online_state.h"
 #include "resources/game_state.h"
 #include "resources/installers.h"
 #include "resources/messages.h"
@@ -51,6 +52,7 @@ void ResetAllState() {
   ResetScripts();
   ResetMessageWindow();
   ResetHubShared();
+  ResetRanking();
   // src/host
   ResetTitle();
 }

@@ -16,6 +16,7 @@ nlohmann::json DumpState() {
   DumpWorld(j);
   DumpBootTables(j);
   DumpTitle(j);
+  DumpOnline(j);
   return j;
 }
 

@@ -18,5 +18,7 @@ void DumpWorld(nlohmann::json& j);
 void DumpScenes(nlohmann::json& j);
 // The title screen (dump_title.cpp).
 void DumpTitle(nlohmann::json& j);
+// The ranking records and the online settings (dump_online.cpp).
+void DumpOnline(nlohmann::json& j);
 
 }  // namespace vyr
