@@ -57,7 +57,15 @@ TEST(Startup, BuilderMadeFilesAreUnpackedAndLoaded) {
   const auto& header = state["ScratchpadHeader"];
   ASSERT_EQ(header.size(), 77u);
   // Word 52 is 1 in the file because the boot sets it so.
-  for (size_t w = 0; w < 75; ++w) EXPECT_EQ(header[w], WordAt(sp, 64 + 4 * w)) << "word " << w;
+  // Words 72..74 were 0: the first start gives the installation its own service numbers.
+  for (size_t w = 0; w < 75; ++w) {
+    if (w >= 72) {
+      EXPECT_EQ(WordAt(sp, 64 + 4 * w), 0);
+      EXPECT_NE(header[w], 0) << "word " << w;
+    } else {
+      EXPECT_EQ(header[w], WordAt(sp, 64 + 4 * w)) << "word " << w;
+    }
+  }
   EXPECT_EQ(header[53], 2);
   EXPECT_EQ(header[71], 12345);
   EXPECT_EQ(header[1], 3);  // raw segment: stored as it is

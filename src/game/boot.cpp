@@ -12,6 +12,7 @@
 #include "resources/game_state.h"
 #include "game/field.h"
 #include "game/hub.h"
+#include "online/ranking_requests.h"
 #include "resources/installers.h"
 #include "resources/resource_index.h"
 #include "resources/save_record.h"
@@ -255,6 +256,8 @@ void BootSequence(AppContext& app) {
   // The backups hold the file as it was before this run first wrote it (the flush below).
   BackUpScratchpadFile();
   PowerOnScreens();
+  // A first start gives the installation its service numbers; the flush below stores them.
+  ChooseInstallationIds();
   FlushHeader();
   Store.ScratchpadHeader[kBootFlagWord] = 1;
   TaskStatus() = 0;

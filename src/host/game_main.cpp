@@ -10,6 +10,7 @@
 #include <SDL_ttf.h>
 #include <fmt/format.h>
 
+#include "config/online_settings.h"
 #include "config/pc_settings.h"
 #include "config/settings_overlay.h"
 #include "resources/scene_state.h"
@@ -155,6 +156,7 @@ void RunGame(const CommandLine& options) {
   // Step 1: the settings. config.ini lives in the data directory, which only the command
   // line names, so it is read here rather than before the entry point.
   LoadPcSettings();
+  LoadOnlineSettings();
   // The random source was seeded from the system before main(); --seed makes a run repeatable.
   if (options.seed) SeedRandom(*options.seed);
   if (options.headless) {

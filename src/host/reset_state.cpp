@@ -11,6 +11,7 @@
 #include "game/scene_flow.h"
 #include "game/scripts.h"
 #include "host/title.h"
+#include "online/online_state.h"
 #include "resources/game_state.h"
 #include "resources/installers.h"
 #include "resources/messages.h"
@@ -59,6 +60,8 @@ void ResetAllState() {
   // src/battle
   ResetBattleState();
   BattleEnvironment = BattleEnvironmentRecord{};
+  // src/online
+  ResetRanking();
   // src/host
   ResetTitle();
 }

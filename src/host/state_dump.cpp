@@ -18,6 +18,7 @@ nlohmann::json DumpState() {
   DumpTitle(j);
   DumpHub(j);
   DumpBattle(j);
+  DumpOnline(j);
   return j;
 }
 

@@ -6,6 +6,7 @@
 
 #include "build.h"
 #include "inspect.h"
+#include "rank_files.h"
 
 namespace {
 
@@ -14,7 +15,9 @@ int Usage() {
       "usage: vyr-pack build SOURCE_DIR --out DIR [--quiet]\n"
       "         writes DIR/Vyr.jar and DIR/Vyr.sp from SOURCE_DIR/pack.json\n"
       "       vyr-pack inspect FILE\n"
-      "         prints a summary of a Vyr.sp; exit status 1 when it finds problems\n",
+      "         prints a summary of a Vyr.sp; exit status 1 when it finds problems\n"
+      "       vyr-pack rank SOURCE_DIR --out DIR\n"
+      "         writes the twelve ranking battle files DIR/rank/1.dat .. 12.dat\n",
       stderr);
   return 2;
 }
@@ -42,6 +45,11 @@ int main(int argc, char** argv) {
       if (!quiet)
         fmt::print("vyr-pack: wrote {}/Vyr.jar ({} entries) and {}/Vyr.sp ({}-byte image)\n", out,
                    result.jarEntries, out, result.imageSize);
+      return 0;
+    }
+    if (args.size() == 4 && args[0] == "rank" && args[2] == "--out") {
+      const int written = pack::WriteRankFiles(args[1], args[3]);
+      fmt::print("vyr-pack: wrote {} ranking battle files to {}/rank\n", written, args[3]);
       return 0;
     }
     if (args.size() == 2 && args[0] == "inspect") return pack::Inspect(args[1], std::cout) ? 1 : 0;

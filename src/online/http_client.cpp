@@ -1,0 +1,206 @@
+// The blocking request layer over libcurl, and the status header rules shared by every
+// ranking request.
+#include "online/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "config/online_settings.h"
+#include "runtime/log.h"
+
+namespace vyr {
+
+namespace {
+
+constexpr const char* kStatusHeader = "X-MORVAN-STATUS";
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string TrimSpace(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+struct Collected {
+  HttpAnswer* answer;
+  bool overflow = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* c = static_cast<Collected*>(user);
+  const size_t n = size * count;
+  if (c->answer->body.size() + n > kMaxAnswerBytes) {
+    c->overflow = true;
+    return 0;  // ends the exchange with a write error
+  }
+  c->answer->body.insert(c->answer->body.end(), data, data + n);
+  return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* c = static_cast<Collected*>(user);
+  const size_t n = size * count;
+  const std::string line(data, n);
+  // Each status line starts a new answer (an interim 100 Continue comes before the real one).
+  if (line.rfind("HTTP/", 0) == 0) {
+    c->answer->headers.clear();
+    return n;
+  }
+  const size_t colon = line.find(':');
+  if (colon != std::string::npos && c->answer->headers.size() < 256)
+    c->answer->headers.emplace_back(TrimSpace(line.substr(0, colon)),
+                                    TrimSpace(line.substr(colon + 1)));
+  return n;
+}
+
+class CurlTransport : public HttpTransport {
+ public:
+  CurlTransport() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  }
+
+  HttpAnswer Exchange(const HttpExchange& exchange) override {
+    HttpAnswer answer;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+      answer.error = "could not start an exchange";
+      return answer;
+    }
+    Collected collected{&answer};
+    curl_slist* headerList = nullptr;
+    for (const auto& [name, value] : exchange.headers)
+      headerList = curl_slist_append(headerList, fmt::format("{}: {}", name, value).c_str());
+    // The service never asks to continue: send a POST body at once.
+    if (exchange.method == "POST") headerList = curl_slist_append(headerList, "Expect:");
+
+    curl_easy_setopt(curl, CURLOPT_URL, exchange.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");  // never through a proxy from the environment
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    const std::string caFile = ResolvedCaFile(OnlineSettings).string();
+    // CAINFO adds the file; the system's directory of authorities stays in use beside it.
+    if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(OnlineSettings.ConnectTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(OnlineSettings.ExchangeTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &collected);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &collected);
+    if (exchange.method == "POST") {
+      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(exchange.body.size()));
+      curl_easy_setopt(
+          curl, CURLOPT_POSTFIELDS,
+          exchange.body.empty() ? "" : reinterpret_cast<const char*>(exchange.body.data()));
+    }
+
+    const CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_OK) {
+      long status = 0;
+      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+      answer.completed = true;
+      answer.httpStatus = int32_t(status);
+    } else {
+      answer.error = collected.overflow
+                         ? fmt::format("the answer is longer than {} bytes", kMaxAnswerBytes)
+                         : curl_easy_strerror(code);
+      answer.headers.clear();
+      answer.body.clear();
+    }
+    curl_slist_free_all(headerList);
+    curl_easy_cleanup(curl);
+    return answer;
+  }
+};
+
+std::unique_ptr<HttpTransport>& TransportSlot() {
+  static std::unique_ptr<HttpTransport> transport;
+  return transport;
+}
+
+HttpAnswer Perform(HttpExchange exchange) {
+  HttpAnswer answer = CurrentHttpTransport().Exchange(exchange);
+  if (!answer.completed) {
+    LogWarn("Online request failed ({}): {}", answer.error, exchange.url);
+  }
+  return answer;
+}
+
+}  // namespace
+
+std::unique_ptr<HttpTransport> MakeCurlTransport() {
+  return std::make_unique<CurlTransport>();
+}
+
+void SetHttpTransport(std::unique_ptr<HttpTransport> transport) {
+  TransportSlot() = std::move(transport);
+}
+
+HttpTransport& CurrentHttpTransport() {
+  if (!TransportSlot()) TransportSlot() = MakeCurlTransport();
+  return *TransportSlot();
+}
+
+HttpHeaders MergeHeaders(const HttpHeaders& headers) {
+  HttpHeaders merged;
+  for (const auto& [name, value] : headers) {
+    auto same = std::find_if(merged.begin(), merged.end(),
+                             [&](const auto& h) { return SameName(h.first, name); });
+    if (same != merged.end()) {
+      same->second = value;
+    } else {
+      merged.emplace_back(name, value);
+    }
+  }
+  return merged;
+}
+
+HttpGetRequest::HttpGetRequest(std::string url) {
+  answer_ = Perform({"GET", std::move(url), {}, {}});
+}
+
+HttpPostRequest::HttpPostRequest(std::string url, const HttpHeaders& headers,
+                                 std::vector<uint8_t> body) {
+  answer_ = Perform({"POST", std::move(url), MergeHeaders(headers), std::move(body)});
+}
+
+std::vector<uint8_t> ReadResponseBody(const HttpGetRequest& request) {
+  return request.answer().body;
+}
+
+std::string FindStatusHeader(const HttpHeaders& headers) {
+  for (const auto& [name, value] : headers)
+    if (SameName(name, kStatusHeader)) return value;
+  return "";
+}
+
+std::string QueryStatusHeader(const HttpGetRequest& request) {
+  return FindStatusHeader(request.answer().headers);
+}
+
+int32_t StatusToTask(const std::string& value) {
+  if (value.empty()) return 200;
+  if (value == "NG") return 100;
+  if (value == "MT") return 150;
+  if (value == "OK") return 0;
+  return 255;
+}
+
+}  // namespace vyr
