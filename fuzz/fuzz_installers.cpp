@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetResources();
   ResetGameState();
   ResetInstallerState();
-  Store.Scratchpad.assign(37120 + size_t(in.Byte()) * 64, 0);
-  Store.ScratchpadHeader[kScenarioBaseWord] = (in.Byte() - 8) * 32;
+  Store.Scratchpad.assign(size_t(kScenarioFixedSize) + size_t(in.Byte()) * 64, 0);
+  Store.ScratchpadHeader[kHeaderScenarioBase] = (in.Byte() - 8) * 32;
   const int32_t scenario = in.Byte() % 9;
   const int32_t request = in.Byte() % 4 - 1;
   Progress.ChapterCounter = in.Byte() % 11;

@@ -23,6 +23,7 @@
 #include "runtime/keys.h"
 #include "test_support.h"
 
+#include "resources/scratchpad.h"
 namespace vyr {
 namespace {
 namespace fs = std::filesystem;
@@ -295,11 +296,11 @@ TEST(TitleRun, UpdateInstallsTheNextChapterOrOffersTheRetry) {
   EXPECT_EQ(run.state["ChapterCounter"], 4);
   EXPECT_EQ(run.state["ChapterMarker"], -1);
   EXPECT_EQ(run.state["ReturnMode"], 5);
-  EXPECT_EQ(run.state["ScratchpadHeader"][kInstallingWord], 0);
+  EXPECT_EQ(run.state["ScratchpadHeader"][kHeaderInstalling], 0);
   const std::string sp = test::ReadFile(data / "Vyr.sp");
   EXPECT_EQ(test::FileWord(sp, 64 + 300 + 4 * 355), 4);   // saved chapter
   EXPECT_EQ(test::FileWord(sp, 64 + 300 + 4 * 356), -1);  // its opening still to run
-  EXPECT_EQ(test::FileWord(sp, 64 + 4 * kInstallingWord), 0);
+  EXPECT_EQ(test::FileWord(sp, 64 + 4 * kHeaderInstalling), 0);
 
   // Without the chapter's files: nothing changes, the failure is told and a retry offered.
   const fs::path missing = Data(dir / "missing", 3, 1, 3);
@@ -308,7 +309,7 @@ TEST(TitleRun, UpdateInstallsTheNextChapterOrOffersTheRetry) {
   EXPECT_EQ(run.state["TitleStep"], 16);
   EXPECT_EQ(run.state["ChoiceMode"], 1);
   EXPECT_EQ(run.state["ChapterCounter"], 3);
-  EXPECT_EQ(run.state["ScratchpadHeader"][kInstallingWord], 1);
+  EXPECT_EQ(run.state["ScratchpadHeader"][kHeaderInstalling], 1);
   EXPECT_EQ(test::FileWord(test::ReadFile(missing / "Vyr.sp"), 64 + 300 + 4 * 355), 3);
 }
 

@@ -27,6 +27,7 @@
 #include "runtime/random.h"
 #include "runtime/sound.h"
 
+#include "runtime/byte_order.h"
 namespace vyr {
 
 ScriptMachineRecord ScriptMachine;
@@ -51,13 +52,8 @@ ScriptCommand SplitCommand(uint32_t word) {
 
 namespace {
 
-constexpr int32_t kScenarioBank1Offset = 4424;
-constexpr int32_t kScenarioBank0Offset = 8520;
-constexpr int32_t kBank1SizeWord = 40;
-constexpr int32_t kBank0SizeWord = 42;
 constexpr int32_t kRewardSegment = 17;
 constexpr int32_t kRewardTableBytes = kRewardPoolSize * 4;
-constexpr int32_t kVariantSeedWord = 75;
 constexpr int32_t kMaxCount = 3;  // progress counters
 
 int32_t CacheSlot(int32_t bank) {
@@ -65,15 +61,14 @@ int32_t CacheSlot(int32_t bank) {
 }
 
 uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t index) {
-  size_t at = index * 4;
-  return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
-         uint32_t(bytes[at + 3]);
+  return ReadBE32(bytes.data() + index * 4);
 }
 
-std::optional<std::vector<uint8_t>> ZipBank(int32_t offsetInScenario, int32_t sizeWord) {
-  int64_t base = Store.ScratchpadHeader[kScenarioBaseWord];
+std::optional<std::vector<uint8_t>> ZipBank(const ScenarioRegion& region) {
+  const int32_t sizeWord = region.SizeWord;
+  int64_t base = Store.ScratchpadHeader[kHeaderScenarioBase];
   int64_t size = Store.ScratchpadHeader[sizeWord];
-  int64_t at = base + offsetInScenario;
+  int64_t at = base + region.Offset;
   int64_t imageSize = int64_t(Store.Scratchpad.size());
   if (base < 0 || size <= 0 || at < 0 || at > imageSize || size > imageSize - at) {
     LogWarnOnce(
@@ -187,7 +182,7 @@ void DataCommand(const ScriptCommand& c) {
       return;
     case 9: {
       int64_t variant =
-          (int64_t(ScriptMachine.ScriptNumber) + Store.ScratchpadHeader[kVariantSeedWord]) % 5;
+          (int64_t(ScriptMachine.ScriptNumber) + Store.ScratchpadHeader[kHeaderVariantSeed]) % 5;
       int64_t entry = variant + c.C;
       if (variant < 0 || entry >= kItemCount) return void(Ignored("item entry", int32_t(entry), c));
       GiveItem(int32_t(entry), c.B != 0);
@@ -410,13 +405,13 @@ void DisplayCommand(const ScriptCommand& c) {
 std::optional<std::vector<uint8_t>> ReadScriptBank(int32_t bank) {
   switch (bank) {
     case 1:
-      return ZipBank(kScenarioBank1Offset, kBank1SizeWord);
+      return ZipBank(kRequestScriptsRegion);
     case 2:
       return Store.DataSegments[14];
     case 3:
       return Store.DataSegments[15];
     default:
-      return ZipBank(kScenarioBank0Offset, kBank0SizeWord);
+      return ZipBank(kScenarioScriptsRegion);
   }
 }
 
@@ -607,9 +602,9 @@ bool ScriptCondition(int32_t d, int32_t c) {
     case 12:
       return Progress.PlaceFlags[12] == c;
     case 13:
-      return Store.ScratchpadHeader[58] != 0;
+      return Store.ScratchpadHeader[kHeaderEndingMarker] != 0;
     case 14:
-      return Store.ScratchpadHeader[63] != 0;
+      return Store.ScratchpadHeader[kHeaderAllRequestsCleared] != 0;
     default:
       return false;
   }

@@ -95,32 +95,6 @@ void DrawDialogueWindow(bool choiceAnswered) {
   DrawMessageMarks(choice, !choice && !choiceAnswered && WaitsForKey(Messages.LastMessageNumber));
 }
 
-// Dialogue step 6: the next chapter is installed and saved together, or not at all.
-bool InstallNextChapter() {
-  Store.ScratchpadHeader[kInstallingWord] = 1;
-  FlushHeader();
-  const int32_t chapter = Progress.ChapterCounter + 1;
-  const bool done = InstallAndSave([chapter] { InstallScenario(chapter); },
-                                   [] {
-                                     Progress.ChapterCounter += 1;
-                                     Player.CurrentPlace = 0;
-                                     Scene.ReturnMode = kModeLocationHub;
-                                     Progress.MusicNumber = -1;
-                                     LoadPlaceData();
-                                     Progress.ChapterMarker = -1;
-                                     return SaveGame(false);
-                                   });
-  if (!done) {
-    // The install put the game state back as it was, header word 39 included.
-    LogWarn("Chapter {} could not be installed", chapter);
-    return false;
-  }
-  Progress.MusicNumber = 0;
-  Store.ScratchpadHeader[kInstallingWord] = 0;
-  FlushHeader();
-  return true;
-}
-
 // A two-way choice answered with A: the first option unless the second was selected.
 bool AnswerChoice(int32_t first, int32_t second, bool& answered) {
   if (!TakeA()) return false;
@@ -195,7 +169,7 @@ bool RunDialogueStep() {
       EndDialogueOnA();
       break;
     case 10:
-      Show(10, 44, kSystemSource, Title.SharedText);
+      Show(10, 44, kSystemSource, Scene.SharedText);
       StepOnA(11);
       break;
     case 11:
@@ -314,7 +288,7 @@ void RunMenu() {
   Centred("OPEN WEBSITE", 216);
   if (UpdateOffered()) Centred(fmt::format("UPDATE TO CH.{}", Progress.ChapterCounter + 1), 231);
   for (int32_t k = 0; k < 6; ++k) {
-    if (Store.ScratchpadHeader[size_t(kBadgeWordFirst + k)] != 0) DrawTitleBadge(k);
+    if (Store.ScratchpadHeader[size_t(kHeaderEndingMarker + k)] != 0) DrawTitleBadge(k);
   }
   DrawTitleCursor(60 + (Frame.FrameCounter / 2) % 3, 170 + 15 * Title.TitleCursor);
   if (!TakeA()) return;
@@ -323,7 +297,7 @@ void RunMenu() {
       ContinueGame();
       break;
     case 1:
-      Title.OptionsOpen = 1;
+      Scene.OptionsOpen = 1;
       break;
     case 3:
       if (UpdateOffered()) OpenUpdateQuestion();
@@ -372,10 +346,10 @@ void RunFileCheck(AppContext& app) {
 }
 
 void RunTitleFrame(AppContext&) {
-  if (Title.OptionsOpen != 0) {
+  if (Scene.OptionsOpen != 0) {
     OptionsStep();
     // Options that close in their own step hand this frame back to the title.
-    if (Title.OptionsOpen != 0) {
+    if (Scene.OptionsOpen != 0) {
       DrawHint();
       return;
     }
