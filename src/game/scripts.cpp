@@ -18,6 +18,7 @@
 #include "resources/scene_state.h"
 #include "resources/archive.h"
 #include "resources/messages.h"
+#include "resources/pack_rules.h"
 #include "resources/save_record.h"
 #include "resources/scratchpad.h"
 #include "resources/skill_effects.h"
@@ -540,35 +541,6 @@ int32_t RunScriptFrame() {
   }
   m.RunningFlag = ScriptFrameStep(m.LastKind);
   return m.RunningFlag;
-}
-
-bool GiveChip(int32_t entry, bool remove) {
-  if (entry < 0 || entry >= kChipEntryCount) return false;
-  int32_t& word = Chips.ChipEntryTable[size_t(entry)];
-  int32_t copies = word >> 16 & 0xFF;
-  copies = remove ? std::max(copies - 1, 0) : std::min(copies + 1, 255);
-  word = (word & ~0xFF0000) | copies << 16;
-  RebuildPackList();
-  return true;
-}
-
-bool GiveItem(int32_t entry, bool remove) {
-  if (entry < 0 || entry >= kItemCount) return false;
-  int32_t& word = Items.ItemTable[size_t(entry)];
-  int32_t count = word >> 16 & 0xFF;
-  count = remove ? std::max(count - 1, 0) : std::min(count + 1, 255);
-  word = (word & ~0xFF0000) | count << 16;
-  RebuildOwnedItems();
-  return true;
-}
-
-std::string ChipNameAndCode(int32_t entry) {
-  if (entry < 0 || entry >= kChipEntryCount) return std::string();
-  int32_t code = Chips.ChipEntryTable[size_t(entry)] & 0xFF;
-  std::string letter = code == 100               ? "*"
-                       : code >= 1 && code <= 26 ? std::string(1, char(code + 64))
-                                                 : "?";
-  return BootTables.ChipData[size_t(ChipNumberOfEntry(entry))].Name + " " + letter;
 }
 
 bool ScriptCondition(int32_t d, int32_t c) {

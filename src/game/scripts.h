@@ -103,12 +103,6 @@ int32_t RunScriptFrame();
 // Draws the current screen effect (part of the frame step).
 void DrawScriptEffect();
 
-// Gives or takes one copy of chip-code entry `entry` (false when out of range).
-bool GiveChip(int32_t entry, bool remove);
-// Gives or takes one of item-table entry `entry`.
-bool GiveItem(int32_t entry, bool remove);
-// The name and code letter of a chip-code entry, as the received-chip notice shows it.
-std::string ChipNameAndCode(int32_t entry);
 // Evaluates condition `d` of the conditional jump with operand `c`.
 bool ScriptCondition(int32_t d, int32_t c);
 
