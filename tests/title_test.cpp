@@ -12,6 +12,7 @@
 #include "game/scene_flow.h"
 #include "resources/scene_state.h"
 #include "game/scripts.h"
+#include "host/file_check.h"
 #include "host/title.h"
 #include "resources/messages.h"
 #include "runtime/input.h"
@@ -22,8 +23,8 @@
 #include "runtime/graphics.h"
 #include "runtime/keys.h"
 #include "test_support.h"
-
 #include "resources/scratchpad.h"
+
 namespace vyr {
 namespace {
 namespace fs = std::filesystem;

@@ -27,8 +27,8 @@
 #include "runtime/log.h"
 #include "runtime/random.h"
 #include "runtime/sound.h"
-
 #include "runtime/byte_order.h"
+
 namespace vyr {
 
 ScriptMachineRecord ScriptMachine;

@@ -1,4 +1,4 @@
-// The file-check screen and the title scene.
+// The title scene: its menu, badges, chapter update dialogue and ending dialogue.
 #include "host/title.h"
 
 #include <fmt/format.h>
@@ -10,10 +10,7 @@
 #include "game/message_window.h"
 #include "game/scene_flow.h"
 #include "resources/scene_state.h"
-#include "host/game_files.h"
 #include "host/title_art.h"
-#include "resources/fatal_error.h"
-#include "resources/installers.h"
 #include "resources/messages.h"
 #include "resources/save_record.h"
 #include "resources/scratchpad.h"
@@ -22,10 +19,8 @@
 #include "runtime/frame.h"
 #include "runtime/graphics.h"
 #include "runtime/input.h"
-#include "runtime/key_wait.h"
 #include "runtime/keys.h"
 #include "runtime/log.h"
-#include "runtime/paths.h"
 #include "runtime/process.h"
 #include "runtime/sound.h"
 #include "runtime/text.h"
@@ -317,32 +312,6 @@ void DrawHint() {
 
 int32_t TitleLastLine() {
   return Progress.ChapterCounter < kLastChapter && Progress.ChapterMarker > 0 ? 3 : 2;
-}
-
-void RunFileCheck(AppContext& app) {
-  for (;;) {
-    Fill(kBlack, 0, 0, 240, 240);
-    const GameFilesPresent present = CheckGameFiles();
-    int32_t y = 16;
-    ScreenGraphics.colour() = kWhite;
-    DrawStringBottom("Looking for Vyr Assets...", 0, y);
-    ScreenGraphics.colour() = kRed;
-    if (!present.archive) DrawStringBottom("Add Vyr.jar to the exe directory.", 0, y += 15);
-    if (!present.save) DrawStringBottom("Add Vyr.sp to the exe directory.", 0, y += 15);
-    ScreenGraphics.colour() = kWhite;
-    DrawStringBottom("Press any key to check again.", 0, y += 15);
-    PresentNow();
-    if (!WaitForAnyKey(app, 10)) {
-      std::string missing;
-      if (!present.archive) missing += " Vyr.jar";
-      if (!present.save) missing += " Vyr.sp";
-      EndWithFatalError({fmt::format("Game files missing in {}:{}", DataDir().string(), missing),
-                         fmt::format("The game needs the files Vyr.jar and Vyr.sp from your "
-                                     "handset in {}. Missing:{}.",
-                                     DataDir().string(), missing)});
-    }
-    if (present.archive && present.save) return;
-  }
 }
 
 void RunTitleFrame(AppContext&) {

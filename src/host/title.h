@@ -1,5 +1,4 @@
-// The shell's own screens: the file check that waits for the handset files, and the title with
-// its menu, badges, chapter update dialogue and ending dialogue.
+// The title scene, with its menu, badges, chapter update dialogue and ending dialogue.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +21,6 @@ struct TitleRecord {
 };
 extern TitleRecord Title;
 void ResetTitle();
-
-// Start-up: draws what is missing and waits for a key until Vyr.jar and Vyr.sp are both
-// there. A run whose input script has no key left ends with status 1, naming the files.
-void RunFileCheck(AppContext& app);
 
 // The scene step of the title (GameMode -2).
 void RunTitleFrame(AppContext& app);
