@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A whole image, so saves are not refused; the base may put the scenario area anywhere,
   // including partly or wholly outside it.
   fuzz::ResetStoreKeepingImage(size_t(kMinImageSize));
-  Store.ScratchpadHeader[kScenarioBaseWord] = (in.Byte() << 8 | in.Byte()) * 8 - 16384;
+  Store.ScratchpadHeader[kHeaderScenarioBase] = (in.Byte() << 8 | in.Byte()) * 8 - 16384;
   const int32_t scenario = in.Byte() % 9;
   const int32_t request = in.Byte() % 4 - 1;
   Progress.ChapterCounter = in.Byte() % 11;

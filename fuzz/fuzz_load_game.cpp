@@ -8,6 +8,7 @@
 #include "resources/game_state.h"
 #include "resources/scene_state.h"
 #include "resources/save_record.h"
+#include "resources/scratchpad.h"
 #include "resources/skill_effects.h"
 #include "runtime/log.h"
 
@@ -47,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size && i < recordBytes; ++i)
     Store.Scratchpad[kSaveRecordOffset + i] = data[i];
   if (size > recordBytes + 8) {
-    Store.ScratchpadHeader[53] = int32_t(uint32_t(data[recordBytes]) << 24 | data[recordBytes + 1]);
-    Store.ScratchpadHeader[70] =
+    Store.ScratchpadHeader[kHeaderSoundLevel] =
+        int32_t(uint32_t(data[recordBytes]) << 24 | data[recordBytes + 1]);
+    Store.ScratchpadHeader[kHeaderBusterMax] =
         int32_t(uint32_t(data[recordBytes + 4]) << 24 | data[recordBytes + 5]);
   }
 

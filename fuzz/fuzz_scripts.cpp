@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Bank 0 and 1 read a block of the image: let the header point into the input itself.
   Store.Scratchpad = bytes;
   if (size >= 8) {
-    Store.ScratchpadHeader[kScenarioBaseWord] = int32_t(data[0]) - 8520;
-    Store.ScratchpadHeader[42] = int32_t(data[1]) << 8 | data[2];
-    Store.ScratchpadHeader[40] = int32_t(data[3]);
+    Store.ScratchpadHeader[kHeaderScenarioBase] = int32_t(data[0] - kScenarioScriptsRegion.Offset);
+    Store.ScratchpadHeader[kHeaderScenarioScriptsSize] = int32_t(data[1]) << 8 | data[2];
+    Store.ScratchpadHeader[kHeaderRequestScriptsSize] = int32_t(data[3]);
   }
   const int32_t bank = size > 0 ? data[size - 1] % 5 : 0;
   const int32_t number = size > 1 ? data[size - 2] % 8 : 1;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "packed_content.h"
+#include "runtime/byte_order.h"
 
 namespace vyr::test {
 namespace fs = std::filesystem;
@@ -43,9 +44,7 @@ void PutSave(nlohmann::json& manifest, int32_t chapter, int32_t marker, int32_t 
 
 int32_t FileWord(const std::string& bytes, size_t offset) {
   if (offset + 4 > bytes.size()) return 0;
-  return int32_t(uint32_t(uint8_t(bytes[offset])) << 24 |
-                 uint32_t(uint8_t(bytes[offset + 1])) << 16 |
-                 uint32_t(uint8_t(bytes[offset + 2])) << 8 | uint32_t(uint8_t(bytes[offset + 3])));
+  return int32_t(ReadBE32(reinterpret_cast<const uint8_t*>(bytes.data()) + offset));
 }
 
 }  // namespace vyr::test

@@ -104,7 +104,7 @@ TEST(BootSequence, DataLoadFinishesEveryRowAndLoadsTheSave) {
   EXPECT_TRUE(Boot.WorkBuffer.empty());
   EXPECT_EQ(BootTables.ChipData[0].Name, "Buster");
   EXPECT_EQ(Progress.ChapterCounter, 2);  // the save was loaded after the tables
-  EXPECT_EQ(Store.ScratchpadHeader[kBootFlagWord], 1);
+  EXPECT_EQ(Store.ScratchpadHeader[kHeaderServiceMonth], 1);
   EXPECT_EQ(Sound.MasterLevel, 0);  // plays at the loudest setting, not silenced
   // Item table: kind k / 5, variant k % 5; four default folders.
   EXPECT_EQ(Items.ItemTable[7] & 0xFFFF, 1 | 2 << 8);

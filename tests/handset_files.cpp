@@ -8,6 +8,7 @@
 
 #include "resources/scratchpad.h"
 #include "test_support.h"
+#include "runtime/byte_order.h"
 
 namespace vyr::test {
 namespace {
@@ -93,7 +94,7 @@ ImageSpec StandardImage() {
 }
 
 void PutWord(std::vector<uint8_t>& image, size_t offset, int32_t value) {
-  for (int i = 0; i < 4; ++i) image[offset + i] = uint8_t(uint32_t(value) >> (24 - 8 * i));
+  WriteBE32(image.data() + offset, uint32_t(value));
 }
 
 std::vector<uint8_t> MakeImage(const ImageSpec& spec) {

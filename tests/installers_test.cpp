@@ -15,6 +15,7 @@
 #include "resources/scratchpad.h"
 #include "runtime/paths.h"
 #include "test_support.h"
+#include "runtime/byte_order.h"
 
 namespace vyr {
 namespace {
@@ -172,7 +173,7 @@ class InstallersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(test::LoadPackedContent(Manifest(), test::TempDir()), "");
-    base = Store.ScratchpadHeader[kScenarioBaseWord];
+    base = Store.ScratchpadHeader[kHeaderScenarioBase];
     // A game in progress, so that any change shows.
     for (auto& area : World.DoorStates) area.fill(2);
     for (auto& area : World.EventPointStates) area.fill(3);
@@ -293,7 +294,7 @@ TEST_F(InstallersTest, FailedInstallsChangeNothing) {
     }
     EXPECT_EQ(TaskStatus(), 1) << c.what;
     Observed after = Observed::Take();
-    after.header[kTaskStatusWord] = before.header[kTaskStatusWord];
+    after.header[kHeaderTaskStatus] = before.header[kHeaderTaskStatus];
     after.ExpectSame(before, c.what);
   }
 }
@@ -318,7 +319,7 @@ TEST_F(InstallersTest, InstallAndSaveWritesOnceOrRestores) {
   EXPECT_EQ(Progress.ChapterCounter, 1);
   EXPECT_EQ(Player.CurrentPlace, 6);
   Observed after = Observed::Take();
-  after.header[kTaskStatusWord] = before.header[kTaskStatusWord];
+  after.header[kHeaderTaskStatus] = before.header[kHeaderTaskStatus];
   after.ExpectSame(before, "failed write");
 
   writes = 0;
@@ -445,8 +446,7 @@ TEST_F(InstallersTest, CompletingTheLastRequestMarksAllCleared) {
   // The file holds the cleared bits, the header word and the cleared state.
   const std::string file = test::ReadFile(DataPath("Vyr.sp"));
   auto word = [&](size_t offset) {
-    const auto* p = reinterpret_cast<const uint8_t*>(file.data()) + 64 + offset;
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    return ReadBE32(reinterpret_cast<const uint8_t*>(file.data()) + 64 + offset);
   };
   EXPECT_EQ(word(4 * 63), 1u);
   EXPECT_EQ(word(300 + 4 * 423), 0xFFFFFFFFu);

@@ -219,7 +219,7 @@ TEST_F(MessagesTest, BlocksOutsideTheImageOrDamagedReadEmpty) {
   Store.ScratchpadHeader[41] = 8;
   FetchMessage(1, std::nullopt, 1);
   EXPECT_EQ(Lines(), std::vector<std::string>({"", "", ""}));
-  Store.ScratchpadHeader[kScenarioBaseWord] = -5;
+  Store.ScratchpadHeader[kHeaderScenarioBase] = -5;
   FetchMessage(-800, std::nullopt, 0);
   EXPECT_EQ(Lines(), std::vector<std::string>({"", "", ""}));
 }

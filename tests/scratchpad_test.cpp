@@ -14,6 +14,7 @@
 #include "runtime/paths.h"
 #include "runtime/process.h"
 #include "test_support.h"
+#include "runtime/byte_order.h"
 
 namespace vyr {
 namespace {
@@ -95,8 +96,7 @@ TEST_F(ScratchpadTest, WrongLengthFieldLoadsWholeFileAndTheWriteCorrectsIt) {
   ASSERT_TRUE(WriteScratchpadFile());
   const std::string first = test::ReadFile(sp());
   ASSERT_EQ(first.size(), image.size() + 64);
-  const uint32_t length = uint8_t(first[0]) | uint8_t(first[1]) << 8 | uint8_t(first[2]) << 16 |
-                          uint32_t(uint8_t(first[3])) << 24;
+  const uint32_t length = ReadLE32(reinterpret_cast<const uint8_t*>(first.data()));
   EXPECT_EQ(length, image.size());
   EXPECT_EQ(first.substr(4, 60), std::string(60, char(0xFF)));
   EXPECT_EQ(first.substr(64), std::string(image.begin(), image.end()));

@@ -8,6 +8,7 @@
 #include "game/message_window.h"
 #include "resources/scene_state.h"
 #include "game/scripts.h"
+#include "resources/pack_rules.h"
 #include "boot_content.h"
 #include "packed_content.h"
 #include "resources/messages.h"

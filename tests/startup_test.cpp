@@ -6,6 +6,7 @@
 
 #include "handset_files.h"
 #include "test_support.h"
+#include "runtime/byte_order.h"
 
 namespace vyr {
 namespace {
@@ -27,8 +28,7 @@ std::set<std::string> Written(const fs::path& dir) {
 }
 
 int32_t WordAt(const std::string& file, size_t offset) {
-  return int32_t(uint32_t(uint8_t(file[offset])) << 24 | uint32_t(uint8_t(file[offset + 1])) << 16 |
-                 uint32_t(uint8_t(file[offset + 2])) << 8 | uint32_t(uint8_t(file[offset + 3])));
+  return int32_t(ReadBE32(reinterpret_cast<const uint8_t*>(file.data()) + offset));
 }
 
 TEST(Startup, BuilderMadeFilesAreUnpackedAndLoaded) {

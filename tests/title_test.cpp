@@ -15,6 +15,7 @@
 #include "game/scene_flow.h"
 #include "resources/scene_state.h"
 #include "game/scripts.h"
+#include "host/file_check.h"
 #include "host/title.h"
 #include "resources/messages.h"
 #include "runtime/input.h"
@@ -25,6 +26,7 @@
 #include "runtime/graphics.h"
 #include "runtime/keys.h"
 #include "test_support.h"
+#include "resources/scratchpad.h"
 
 namespace vyr {
 namespace {
@@ -329,11 +331,11 @@ TEST(TitleRun, UpdateInstallsTheNextChapterOrOffersTheRetry) {
   EXPECT_EQ(run.state["ChapterCounter"], 4);
   EXPECT_EQ(run.state["ChapterMarker"], -1);
   EXPECT_EQ(run.state["ReturnMode"], 5);
-  EXPECT_EQ(run.state["ScratchpadHeader"][kInstallingWord], 0);
+  EXPECT_EQ(run.state["ScratchpadHeader"][kHeaderInstalling], 0);
   const std::string sp = test::ReadFile(data / "Vyr.sp");
   EXPECT_EQ(test::FileWord(sp, 64 + 300 + 4 * 355), 4);   // saved chapter
   EXPECT_EQ(test::FileWord(sp, 64 + 300 + 4 * 356), -1);  // its opening still to run
-  EXPECT_EQ(test::FileWord(sp, 64 + 4 * kInstallingWord), 0);
+  EXPECT_EQ(test::FileWord(sp, 64 + 4 * kHeaderInstalling), 0);
 
   // Without the chapter's files: nothing changes, the failure is told and a retry offered.
   const fs::path missing = Data(dir / "missing", 3, 1, 3);
@@ -342,7 +344,7 @@ TEST(TitleRun, UpdateInstallsTheNextChapterOrOffersTheRetry) {
   EXPECT_EQ(run.state["TitleStep"], 16);
   EXPECT_EQ(run.state["ChoiceMode"], 1);
   EXPECT_EQ(run.state["ChapterCounter"], 3);
-  EXPECT_EQ(run.state["ScratchpadHeader"][kInstallingWord], 1);
+  EXPECT_EQ(run.state["ScratchpadHeader"][kHeaderInstalling], 1);
   EXPECT_EQ(test::FileWord(test::ReadFile(missing / "Vyr.sp"), 64 + 300 + 4 * 355), 3);
 }
 

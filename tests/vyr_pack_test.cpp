@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "test_support.h"
+#include "runtime/byte_order.h"
 
 namespace {
 
@@ -50,8 +51,7 @@ ToolRun Pack(const std::string& args) {
 }
 
 uint32_t BE(const std::string& b, size_t at) {
-  return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
-         (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+  return vyr::ReadBE32(reinterpret_cast<const uint8_t*>(b.data()) + at);
 }
 
 // Lists a ZIP archive with Python's zipfile: every member's name and its bytes in hex, after

@@ -116,9 +116,9 @@ void ApplySoundLevel(int32_t level) {
 // the player is told and the run ends.
 [[noreturn]] void DownloadPath(AppContext& app) {
   LogMessage(LogLevel::Critical, "UNIMPLEMENTED: CpCanvas::NetData()", LogCategory::Assert);
-  Store.ScratchpadHeader[kSoundLevelWord] = 1;
+  Store.ScratchpadHeader[kHeaderSoundLevel] = 1;
   ApplySoundLevel(1);
-  Store.ScratchpadHeader[kBusterMaxWord] = 0;
+  Store.ScratchpadHeader[kHeaderBusterMax] = 0;
   Boot.BusterMax = 0;
   Text(kGrey, "Initial download:", 5, 106);
   Text(kGrey, "Connecting...", 150, 106);
@@ -128,7 +128,7 @@ void ApplySoundLevel(int32_t level) {
     Fill(kWhite, 61, 112, 100 * third / 3, 4);
     PresentNow();
   }
-  Store.ScratchpadHeader[kScenarioBaseWord] = kDownloadScenarioBase;
+  Store.ScratchpadHeader[kHeaderScenarioBase] = kDownloadScenarioBase;
   InstallScenario(1);
   TaskStatus() = -1;
   Fill(kBlack, 150, 90, 240, 16);
@@ -246,11 +246,11 @@ void InitialiseRunTimeTables() {
 
 void BootSequence(AppContext& app) {
   LoadHeader();
-  ApplySoundLevel(Store.ScratchpadHeader[kSoundLevelWord]);
-  Boot.BusterMax = Store.ScratchpadHeader[kBusterMaxWord] != 0 ? 1 : 0;
+  ApplySoundLevel(Store.ScratchpadHeader[kHeaderSoundLevel]);
+  Boot.BusterMax = Store.ScratchpadHeader[kHeaderBusterMax] != 0 ? 1 : 0;
   // A save whose data was never downloaded has empty segments, which the segment load would
   // refuse; such a save goes to the download path instead, so the word is tested first.
-  const bool dataPresent = Store.ScratchpadHeader[kDataPresentWord] != 0;
+  const bool dataPresent = Store.ScratchpadHeader[kHeaderDataPresent] != 0;
   if (dataPresent) LoadDataSegments();
   BuildResourceIndex();
   // The backups hold the file as it was before this run first wrote it (the flush below).
@@ -259,7 +259,7 @@ void BootSequence(AppContext& app) {
   // A first start gives the installation its service numbers; the flush below stores them.
   ChooseInstallationIds();
   FlushHeader();
-  Store.ScratchpadHeader[kBootFlagWord] = 1;
+  Store.ScratchpadHeader[kHeaderServiceMonth] = 1;
   TaskStatus() = 0;
   Boot.WorkBuffer.assign(kWorkBufferBytes, 0);
   if (!dataPresent) DownloadPath(app);

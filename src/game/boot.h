@@ -11,10 +11,6 @@
 namespace vyr {
 
 inline constexpr int32_t kBootRowCount = 4;
-inline constexpr int32_t kDataPresentWord = 49;
-inline constexpr int32_t kBootFlagWord = 52;
-inline constexpr int32_t kSoundLevelWord = 53;
-inline constexpr int32_t kBusterMaxWord = 70;
 inline constexpr int32_t kDownloadScenarioBase = 3399;
 
 struct BootRecord {

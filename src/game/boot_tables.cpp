@@ -6,6 +6,7 @@
 
 #include "resources/game_state.h"
 #include "runtime/sjis.h"
+#include "runtime/byte_order.h"
 
 namespace vyr {
 
@@ -37,12 +38,11 @@ int32_t ByteAt(Bytes b, size_t offset) {
 }
 
 int32_t Be16At(Bytes b, size_t offset) {
-  return ByteAt(b, offset) << 8 | ByteAt(b, offset + 1);
+  return int32_t(ReadBE16At(b, offset));
 }
 
 int32_t Be32At(Bytes b, size_t offset) {
-  return int32_t(uint32_t(ByteAt(b, offset)) << 24 | uint32_t(ByteAt(b, offset + 1)) << 16 |
-                 uint32_t(ByteAt(b, offset + 2)) << 8 | uint32_t(ByteAt(b, offset + 3)));
+  return int32_t(ReadBE32At(b, offset));
 }
 
 void Report(const RecordProgress& progress, int32_t k) {

@@ -78,7 +78,7 @@ int32_t ByState(uint32_t word, int32_t state, int32_t none) {
 
 // Reads the 21 place records from the scenario area; bytes past the image read as zero.
 void ReadPlaceRecords() {
-  const int64_t base = Store.ScratchpadHeader[kScenarioBaseWord];
+  const int64_t base = Store.ScratchpadHeader[kHeaderScenarioBase];
   const int64_t size = int64_t(Store.Scratchpad.size());
   if (base < 0 || base + kPlaceRecordBytes > size)
     LogWarnOnce("place-records",

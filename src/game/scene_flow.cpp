@@ -1,4 +1,5 @@
-// Scene hand-overs between the title, the field, the hub, the sub-scenes and the menu.
+// Scene hand-overs between the title, the field, the hub, the sub-scenes and the menu, and
+// the chapter install that the title starts.
 #include "game/scene_flow.h"
 
 #include "game/field.h"
@@ -7,8 +8,11 @@
 #include "resources/game_state.h"
 #include "resources/scene_state.h"
 
+#include "resources/installers.h"
 #include "resources/messages.h"
 #include "resources/save_record.h"
+#include "resources/scratchpad.h"
+#include "runtime/log.h"
 #include "runtime/sound.h"
 
 namespace vyr {
@@ -56,6 +60,31 @@ void OpenTerminalMenu() {
 void ReturnFromSubScene() {
   EnterPlace(Player.CurrentPlace, false);
   Scene.GameMode = Scene.ReturnMode;
+}
+
+bool InstallNextChapter() {
+  Store.ScratchpadHeader[kHeaderInstalling] = 1;
+  FlushHeader();
+  const int32_t chapter = Progress.ChapterCounter + 1;
+  const bool done = InstallAndSave([chapter] { InstallScenario(chapter); },
+                                   [] {
+                                     Progress.ChapterCounter += 1;
+                                     Player.CurrentPlace = 0;
+                                     Scene.ReturnMode = kModeLocationHub;
+                                     Progress.MusicNumber = -1;
+                                     LoadPlaceData();
+                                     Progress.ChapterMarker = -1;
+                                     return SaveGame(false);
+                                   });
+  if (!done) {
+    // The install put the game state back as it was, header word 39 included.
+    LogWarn("Chapter {} could not be installed", chapter);
+    return false;
+  }
+  Progress.MusicNumber = 0;
+  Store.ScratchpadHeader[kHeaderInstalling] = 0;
+  FlushHeader();
+  return true;
 }
 
 }  // namespace vyr

@@ -1,5 +1,5 @@
-// How scenes hand over: the continue transition from the title, the terminal menu and the
-// return from sub-scenes.
+// How scenes hand over: the continue transition from the title, the chapter install of its
+// update, the terminal menu and the return from sub-scenes.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,9 @@ void AddSceneFlowNewGameSteps();
 // "START GAME": the saved game resumes in its ReturnMode; a chapter whose opening is still to
 // run starts script 1 of bank 0 instead of the music.
 void ContinueGame();
+// The title's update: the next chapter is installed and saved together, or not at all (the
+// game state and the file stay as they were). Header word 39 marks the install while it runs.
+bool InstallNextChapter();
 // START in the field or the hub: the terminal menu opens and resets itself on entry.
 void OpenTerminalMenu();
 // Leaving a shop, the chip trader or the board: back to ReturnMode in the current place.

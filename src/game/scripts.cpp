@@ -18,6 +18,7 @@
 #include "resources/scene_state.h"
 #include "resources/archive.h"
 #include "resources/messages.h"
+#include "resources/pack_rules.h"
 #include "resources/save_record.h"
 #include "resources/scratchpad.h"
 #include "resources/skill_effects.h"
@@ -26,6 +27,7 @@
 #include "runtime/log.h"
 #include "runtime/random.h"
 #include "runtime/sound.h"
+#include "runtime/byte_order.h"
 
 namespace vyr {
 
@@ -51,13 +53,8 @@ ScriptCommand SplitCommand(uint32_t word) {
 
 namespace {
 
-constexpr int32_t kScenarioBank1Offset = 4424;
-constexpr int32_t kScenarioBank0Offset = 8520;
-constexpr int32_t kBank1SizeWord = 40;
-constexpr int32_t kBank0SizeWord = 42;
 constexpr int32_t kRewardSegment = 17;
 constexpr int32_t kRewardTableBytes = kRewardPoolSize * 4;
-constexpr int32_t kVariantSeedWord = 75;
 constexpr int32_t kMaxCount = 3;  // progress counters
 
 int32_t CacheSlot(int32_t bank) {
@@ -65,15 +62,14 @@ int32_t CacheSlot(int32_t bank) {
 }
 
 uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t index) {
-  size_t at = index * 4;
-  return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
-         uint32_t(bytes[at + 3]);
+  return ReadBE32(bytes.data() + index * 4);
 }
 
-std::optional<std::vector<uint8_t>> ZipBank(int32_t offsetInScenario, int32_t sizeWord) {
-  int64_t base = Store.ScratchpadHeader[kScenarioBaseWord];
+std::optional<std::vector<uint8_t>> ZipBank(const ScenarioRegion& region) {
+  const int32_t sizeWord = region.SizeWord;
+  int64_t base = Store.ScratchpadHeader[kHeaderScenarioBase];
   int64_t size = Store.ScratchpadHeader[sizeWord];
-  int64_t at = base + offsetInScenario;
+  int64_t at = base + region.Offset;
   int64_t imageSize = int64_t(Store.Scratchpad.size());
   if (base < 0 || size <= 0 || at < 0 || at > imageSize || size > imageSize - at) {
     LogWarnOnce(
@@ -187,7 +183,7 @@ void DataCommand(const ScriptCommand& c) {
       return;
     case 9: {
       int64_t variant =
-          (int64_t(ScriptMachine.ScriptNumber) + Store.ScratchpadHeader[kVariantSeedWord]) % 5;
+          (int64_t(ScriptMachine.ScriptNumber) + Store.ScratchpadHeader[kHeaderVariantSeed]) % 5;
       int64_t entry = variant + c.C;
       if (variant < 0 || entry >= kItemCount) return void(Ignored("item entry", int32_t(entry), c));
       GiveItem(int32_t(entry), c.B != 0);
@@ -410,13 +406,13 @@ void DisplayCommand(const ScriptCommand& c) {
 std::optional<std::vector<uint8_t>> ReadScriptBank(int32_t bank) {
   switch (bank) {
     case 1:
-      return ZipBank(kScenarioBank1Offset, kBank1SizeWord);
+      return ZipBank(kRequestScriptsRegion);
     case 2:
       return Store.DataSegments[14];
     case 3:
       return Store.DataSegments[15];
     default:
-      return ZipBank(kScenarioBank0Offset, kBank0SizeWord);
+      return ZipBank(kScenarioScriptsRegion);
   }
 }
 
@@ -547,46 +543,6 @@ int32_t RunScriptFrame() {
   return m.RunningFlag;
 }
 
-bool GiveChip(int32_t entry, bool remove) {
-  if (entry < 0 || entry >= kChipEntryCount) return false;
-  int32_t& word = Chips.ChipEntryTable[size_t(entry)];
-  int32_t copies = word >> 16 & 0xFF;
-  copies = remove ? std::max(copies - 1, 0) : std::min(copies + 1, 255);
-  word = (word & ~0xFF0000) | copies << 16;
-  RebuildPackList();
-  return true;
-}
-
-bool GiveItem(int32_t entry, bool remove) {
-  if (entry < 0 || entry >= kItemCount) return false;
-  int32_t& word = Items.ItemTable[size_t(entry)];
-  int32_t count = word >> 16 & 0xFF;
-  // Items stop at 99; a count already past it (an old save) is not lowered.
-  if (remove) {
-    count = std::max(count - 1, 0);
-  } else if (count < kMaxItemCount) {
-    count += 1;
-  }
-  word = (word & ~0xFF0000) | count << 16;
-  RebuildOwnedItems();
-  return true;
-}
-
-std::string ChipCodeLetter(int32_t code) {
-  if (code == 100) return "*";
-  // Codes 1..26 are the letters A..Z; any other code shows the character 64 places on, as
-  // long as that is a printable one.
-  const int32_t character = code + 64;
-  if (character >= 0x20 && character <= 0x7E) return std::string(1, char(character));
-  return "?";
-}
-
-std::string ChipNameAndCode(int32_t entry) {
-  if (entry < 0 || entry >= kChipEntryCount) return std::string();
-  const int32_t code = Chips.ChipEntryTable[size_t(entry)] & 0xFF;
-  return BootTables.ChipData[size_t(ChipNumberOfEntry(entry))].Name + " " + ChipCodeLetter(code);
-}
-
 bool ScriptCondition(int32_t d, int32_t c) {
   const auto& counts = Chips.LibraryCounts;
   switch (d) {
@@ -618,9 +574,9 @@ bool ScriptCondition(int32_t d, int32_t c) {
     case 12:
       return Progress.PlaceFlags[12] == c;
     case 13:
-      return Store.ScratchpadHeader[58] != 0;
+      return Store.ScratchpadHeader[kHeaderEndingMarker] != 0;
     case 14:
-      return Store.ScratchpadHeader[63] != 0;
+      return Store.ScratchpadHeader[kHeaderAllRequestsCleared] != 0;
     default:
       return false;
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/pack_rules.h"
+
 #include "resources/script_banks.h"
 
 namespace vyr {
@@ -19,7 +21,6 @@ inline constexpr int32_t kPlaceFigureCount = 3;
 inline constexpr int32_t kFieldFigureCount = 5;  // four set by data 22..25, one moved by show 13
 inline constexpr int32_t kRewardPoolSize = 283;
 inline constexpr int32_t kRandomChipTable = 2;
-inline constexpr int32_t kMaxItemCount = 99;  // an item's owned count stops here
 
 // RunningFlag values.
 inline constexpr int32_t kScriptRunning = 0;
@@ -104,15 +105,6 @@ int32_t RunScriptFrame();
 // Draws the current screen effect (part of the frame step).
 void DrawScriptEffect();
 
-// Gives or takes one copy of chip-code entry `entry` (false when out of range).
-bool GiveChip(int32_t entry, bool remove);
-// Gives or takes one of item-table entry `entry`.
-bool GiveItem(int32_t entry, bool remove);
-// The letter shown for a chip code: A..Z for 1..26, "*" for 100, the character code + 64
-// gives when that is printable, else "?".
-std::string ChipCodeLetter(int32_t code);
-// The name and code letter of a chip-code entry, as the received-chip notice shows it.
-std::string ChipNameAndCode(int32_t entry);
 // Evaluates condition `d` of the conditional jump with operand `c`.
 bool ScriptCondition(int32_t d, int32_t c);
 

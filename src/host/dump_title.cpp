@@ -1,13 +1,14 @@
 // State dump: the title screen.
 #include "host/state_dump_parts.h"
 #include "host/title.h"
+#include "resources/scene_state.h"
 
 namespace vyr {
 
 void DumpTitle(nlohmann::json& j) {
   j["TitleCursor"] = Title.TitleCursor;
   j["TitleStep"] = Title.TitleStep;
-  j["OptionsOpen"] = Title.OptionsOpen;
+  j["OptionsOpen"] = Scene.OptionsOpen;
   j["HintFrames"] = Title.HintFrames;
 }
 

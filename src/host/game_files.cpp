@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "host/title.h"
+#include "host/file_check.h"
 #include "resources/archive.h"
 #include "runtime/graphics.h"
 #include "resources/fatal_error.h"
@@ -30,6 +30,10 @@ void AwaitGameFiles(const GameFilesPresent& present) {
     RunFileCheck(*app);
     return;
   }
+  EndForMissingGameFiles(present);
+}
+
+void EndForMissingGameFiles(const GameFilesPresent& present) {
   std::string missing;
   if (!present.archive) missing += " Vyr.jar";
   if (!present.save) missing += " Vyr.sp";

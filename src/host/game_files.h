@@ -19,4 +19,7 @@ void PrepareGameFiles();
 // to draw in, this names what is missing and ends the run with status 1.
 void AwaitGameFiles(const GameFilesPresent& present);
 
+// Ends the run with status 1, telling the player which of the two files are missing.
+[[noreturn]] void EndForMissingGameFiles(const GameFilesPresent& present);
+
 }  // namespace vyr

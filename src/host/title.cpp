@@ -1,4 +1,4 @@
-// The file-check screen and the title scene.
+// The title scene: its menu, badges, chapter update dialogue and ending dialogue.
 #include "host/title.h"
 
 #include <fmt/format.h>
@@ -10,10 +10,7 @@
 #include "game/message_window.h"
 #include "game/scene_flow.h"
 #include "resources/scene_state.h"
-#include "host/game_files.h"
 #include "host/title_art.h"
-#include "resources/fatal_error.h"
-#include "resources/installers.h"
 #include "resources/messages.h"
 #include "resources/save_record.h"
 #include "resources/scratchpad.h"
@@ -22,10 +19,8 @@
 #include "runtime/frame.h"
 #include "runtime/graphics.h"
 #include "runtime/input.h"
-#include "runtime/key_wait.h"
 #include "runtime/keys.h"
 #include "runtime/log.h"
-#include "runtime/paths.h"
 #include "runtime/process.h"
 #include "runtime/sound.h"
 #include "runtime/text.h"
@@ -103,32 +98,6 @@ void DrawDialogueWindow(bool choiceAnswered) {
   DrawMessageMarks(choice, !choice && !choiceAnswered && WaitsForKey(Messages.LastMessageNumber));
 }
 
-// Dialogue step 6: the next chapter is installed and saved together, or not at all.
-bool InstallNextChapter() {
-  Store.ScratchpadHeader[kInstallingWord] = 1;
-  FlushHeader();
-  const int32_t chapter = Progress.ChapterCounter + 1;
-  const bool done = InstallAndSave([chapter] { InstallScenario(chapter); },
-                                   [] {
-                                     Progress.ChapterCounter += 1;
-                                     Player.CurrentPlace = 0;
-                                     Scene.ReturnMode = kModeLocationHub;
-                                     Progress.MusicNumber = -1;
-                                     LoadPlaceData();
-                                     Progress.ChapterMarker = -1;
-                                     return SaveGame(false);
-                                   });
-  if (!done) {
-    // The install put the game state back as it was, header word 39 included.
-    LogWarn("Chapter {} could not be installed", chapter);
-    return false;
-  }
-  Progress.MusicNumber = 0;
-  Store.ScratchpadHeader[kInstallingWord] = 0;
-  FlushHeader();
-  return true;
-}
-
 // A two-way choice answered with A: the first option unless the second was selected.
 bool AnswerChoice(int32_t first, int32_t second, bool& answered) {
   if (!TakeA()) return false;
@@ -203,7 +172,7 @@ bool RunDialogueStep() {
       EndDialogueOnA();
       break;
     case 10:
-      Show(10, 44, kSystemSource, Title.SharedText);
+      Show(10, 44, kSystemSource, Scene.SharedText);
       StepOnA(11);
       break;
     case 11:
@@ -322,7 +291,7 @@ void RunMenu() {
   Centred("OPEN WEBSITE", 216);
   if (UpdateOffered()) Centred(fmt::format("UPDATE TO CH.{}", Progress.ChapterCounter + 1), 231);
   for (int32_t k = 0; k < 6; ++k) {
-    if (Store.ScratchpadHeader[size_t(kBadgeWordFirst + k)] != 0) DrawTitleBadge(k);
+    if (Store.ScratchpadHeader[size_t(kHeaderEndingMarker + k)] != 0) DrawTitleBadge(k);
   }
   DrawTitleCursor(60 + (Frame.FrameCounter / 2) % 3, 170 + 15 * Title.TitleCursor);
   if (!TakeA()) return;
@@ -331,7 +300,7 @@ void RunMenu() {
       ContinueGame();
       break;
     case 1:
-      Title.OptionsOpen = 1;
+      Scene.OptionsOpen = 1;
       break;
     case 3:
       if (UpdateOffered()) OpenUpdateQuestion();
@@ -353,37 +322,11 @@ int32_t TitleLastLine() {
   return Progress.ChapterCounter < kLastChapter && Progress.ChapterMarker > 0 ? 3 : 2;
 }
 
-void RunFileCheck(AppContext& app) {
-  for (;;) {
-    Fill(kBlack, 0, 0, 240, 240);
-    const GameFilesPresent present = CheckGameFiles();
-    int32_t y = 16;
-    ScreenGraphics.colour() = kWhite;
-    DrawStringBottom("Looking for Vyr Assets...", 0, y);
-    ScreenGraphics.colour() = kRed;
-    if (!present.archive) DrawStringBottom("Add Vyr.jar to the exe directory.", 0, y += 15);
-    if (!present.save) DrawStringBottom("Add Vyr.sp to the exe directory.", 0, y += 15);
-    ScreenGraphics.colour() = kWhite;
-    DrawStringBottom("Press any key to check again.", 0, y += 15);
-    PresentNow();
-    if (!WaitForAnyKey(app, 10)) {
-      std::string missing;
-      if (!present.archive) missing += " Vyr.jar";
-      if (!present.save) missing += " Vyr.sp";
-      EndWithFatalError({fmt::format("Game files missing in {}:{}", DataDir().string(), missing),
-                         fmt::format("The game needs the files Vyr.jar and Vyr.sp from your "
-                                     "handset in {}. Missing:{}.",
-                                     DataDir().string(), missing)});
-    }
-    if (present.archive && present.save) return;
-  }
-}
-
 void RunTitleFrame(AppContext&) {
-  if (Title.OptionsOpen != 0) {
+  if (Scene.OptionsOpen != 0) {
     OptionsStep();
     // Options that close in their own step hand this frame back to the title.
-    if (Title.OptionsOpen != 0) {
+    if (Scene.OptionsOpen != 0) {
       DrawHint();
       return;
     }

@@ -1,5 +1,4 @@
-// The shell's own screens: the file check that waits for the handset files, and the title with
-// its menu, badges, chapter update dialogue and ending dialogue.
+// The title scene, with its menu, badges, chapter update dialogue and ending dialogue.
 #pragma once
 
 #include <cstdint>
@@ -10,26 +9,18 @@
 namespace vyr {
 
 inline constexpr int32_t kHintFrameCount = 30;
-inline constexpr int32_t kInstallingWord = 39;  // 1 while a chapter install is under way
-inline constexpr int32_t kBadgeWordFirst = 58;
 inline constexpr int32_t kLastChapter = 8;
 
 struct TitleRecord {
   int32_t TitleCursor = 0;  // menu line 0..3; during the ending dialogue its step 0..2
   int32_t TitleStep = 0;    // step of the title dialogue, 0..18
-  int32_t OptionsOpen = 0;  // the in-game options run in place of the title
   uint8_t HintFrames = kHintFrameCount;
-  std::string SharedText;  // the text argument of dialogue step 10, filled by other scenes
   // The dialogue (or ending) step whose message was fetched, -1 none: a fetch restarts the
   // message's reveal, so each step fetches once, when it is entered.
   int32_t FetchedStep = -1;
 };
 extern TitleRecord Title;
 void ResetTitle();
-
-// Start-up: draws what is missing and waits for a key until Vyr.jar and Vyr.sp are both
-// there. A run whose input script has no key left ends with status 1, naming the files.
-void RunFileCheck(AppContext& app);
 
 // The scene step of the title (GameMode -2).
 void RunTitleFrame(AppContext& app);

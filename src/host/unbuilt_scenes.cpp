@@ -11,9 +11,9 @@
 #include "game/network_menu.h"
 #include "game/request_board.h"
 #include "game/shop.h"
-#include "host/title.h"
 #include "menu/terminal_menu.h"
 #include "resources/game_state.h"
+#include "resources/scene_state.h"
 #include "runtime/log.h"
 
 namespace vyr {
@@ -48,7 +48,7 @@ void NetworkMenuStep() {}
 // src/game/ingame_options.h: closes at once, so the title goes on as if it had not opened.
 void OptionsStep() {
   LogWarnOnce("title-options", "The in-game options are not available yet");
-  Title.OptionsOpen = 0;
+  Scene.OptionsOpen = 0;
 }
 
 // src/battle/battle_scene.h

@@ -10,6 +10,8 @@
 #include "resources/resource_index.h"
 #include "resources/save_record.h"
 #include "runtime/log.h"
+#include "runtime/byte_order.h"
+#include "resources/scratchpad.h"
 
 namespace vyr {
 
@@ -33,21 +35,10 @@ const std::array<RequestRow, kRequestCount> RequestTable = {{
 
 namespace {
 
-// Scenario-area layout (offsets from the scenario base, header word 48).
+// Records of the scenario area's regions.
 constexpr int64_t kPlaceRecordSize = 36;
-constexpr int64_t kAreaRecords = 836;
 constexpr int64_t kAreaRecordSize = 48;
-constexpr int64_t kRequestScripts = 4424;
-constexpr int64_t kRequestScriptsRoom = 1024;
-constexpr int64_t kRequestMessages = 5448;
-constexpr int64_t kRequestMessagesRoom = 3072;
-constexpr int64_t kScenarioScripts = 8520;
-constexpr int64_t kScenarioScriptsRoom = 5120;
-constexpr int64_t kScenarioMessages = 13640;
-constexpr int64_t kScenarioMessagesRoom = 20480;
-constexpr int64_t kRequestBoard = 34120;
 constexpr int64_t kBoardEntrySize = 300;
-constexpr int64_t kScenarioAreaSize = 37120;
 
 // Scenario m.dat (other than scenario 1).
 constexpr size_t kScenarioFileLimit = 20480;
@@ -70,21 +61,15 @@ constexpr size_t kRequestAreaBytesAt = 44;  // bytes 44..47 of an area record
 constexpr int32_t kUnusedIndex = 99;  // indices above this (or negative) mark unused records
 constexpr size_t kQuestRecordSize = 360;
 constexpr size_t kQuestEntryAt = 60;
-constexpr int32_t kHeaderAllRequestsCleared = 63;
-constexpr int32_t kHeaderRequestLevelUp = 58;
 
 // A failed step of an install; the installer restores and reports it.
 struct InstallFailure {
   std::string what;
 };
 
-uint32_t GetBE(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
 // [B + offset, B + offset + length) of the image, or null when it does not lie inside.
 uint8_t* ScenarioBytes(int64_t offset, int64_t length) {
-  const int64_t base = Store.ScratchpadHeader[kScenarioBaseWord];
+  const int64_t base = Store.ScratchpadHeader[kHeaderScenarioBase];
   const int64_t size = int64_t(Store.Scratchpad.size());
   const int64_t from = base + offset;
   if (base < 0 || offset < 0 || length < 0 || from > size || length > size - from) return nullptr;
@@ -96,7 +81,7 @@ uint8_t* RequireScenarioBytes(int64_t offset, int64_t length) {
   if (!p) {
     throw InstallFailure{fmt::format(
         "the scenario area at {} has no room for {} bytes at offset {} in a {}-byte scratchpad",
-        Store.ScratchpadHeader[kScenarioBaseWord], length, offset, Store.Scratchpad.size())};
+        Store.ScratchpadHeader[kHeaderScenarioBase], length, offset, Store.Scratchpad.size())};
   }
   return p;
 }
@@ -130,11 +115,12 @@ void InstallScenarioSteps(int32_t n) {
     uint8_t* area = RequireScenarioBytes(0, int64_t(file.size()));
     std::copy(file.begin(), file.end(), area);
   } else {
-    RequireScenarioBytes(0, kScenarioAreaSize);
+    RequireScenarioBytes(0, kScenarioFixedSize);
     LoadScenarioKeep();
     std::copy_n(buffer.begin(), kScenarioHead, ScenarioBytes(0, kScenarioHead));
     for (int32_t r = 0; r < kAreaCount; ++r) {
-      uint8_t* record = ScenarioBytes(kAreaRecords + kAreaRecordSize * r, kAreaRecordSize);
+      uint8_t* record =
+          ScenarioBytes(kAreaRecordsRegion.Offset + kAreaRecordSize * r, kAreaRecordSize);
       std::copy_n(buffer.begin() + ptrdiff_t(kAreaPatches + kAreaPatchSize * r), kAreaPatchSize,
                   record + kAreaPatchAt);
     }
@@ -159,13 +145,13 @@ void InstallScenarioSteps(int32_t n) {
   }
 
   const auto scripts = Fetch(fmt::format("data/scenario/{}/e.jar", n), kScenarioFileLimit);
-  if (int64_t(scripts.size()) > kScenarioScriptsRoom) {
+  if (int64_t(scripts.size()) > kScenarioScriptsRegion.Room) {
     throw InstallFailure{fmt::format("data/scenario/{}/e.jar has {} bytes; its region holds {}", n,
-                                     scripts.size(), kScenarioScriptsRoom)};
+                                     scripts.size(), kScenarioScriptsRegion.Room)};
   }
-  Store.ScratchpadHeader[42] = int32_t(scripts.size());
+  Store.ScratchpadHeader[kHeaderScenarioScriptsSize] = int32_t(scripts.size());
   std::copy(scripts.begin(), scripts.end(),
-            RequireScenarioBytes(kScenarioScripts, int64_t(scripts.size())));
+            RequireScenarioBytes(kScenarioScriptsRegion.Offset, int64_t(scripts.size())));
 
   const auto messages = Fetch(fmt::format("data/scenario/{}/s.dat", n), kScenarioFileLimit);
   if (messages.size() < kSizeTableBytes) {
@@ -176,9 +162,9 @@ void InstallScenarioSteps(int32_t n) {
   // would read past them.
   const int64_t blocksLength = int64_t(messages.size() - kSizeTableBytes);
   int64_t total = 0;
-  std::array<int32_t, 5> sizes{};
+  std::array<int32_t, kScenarioMessageBlocks> sizes{};
   for (size_t k = 0; k < sizes.size(); ++k) {
-    sizes[k] = int32_t(GetBE(messages.data() + 4 * k));
+    sizes[k] = int32_t(ReadBE32(messages.data() + 4 * k));
     total += sizes[k];
     if (sizes[k] < 0 || total > blocksLength) {
       throw InstallFailure{fmt::format(
@@ -187,10 +173,11 @@ void InstallScenarioSteps(int32_t n) {
           n, k, sizes[k], blocksLength)};
     }
   }
-  static_assert(kScenarioFileLimit - kSizeTableBytes <= size_t(kScenarioMessagesRoom));
-  for (size_t k = 0; k < sizes.size(); ++k) Store.ScratchpadHeader[43 + k] = sizes[k];
+  static_assert(kScenarioFileLimit - kSizeTableBytes <= size_t(kScenarioMessagesRegion.Room));
+  for (size_t k = 0; k < sizes.size(); ++k)
+    Store.ScratchpadHeader[kHeaderScenarioMessagesSizes + k] = sizes[k];
   std::copy(messages.begin() + kSizeTableBytes, messages.end(),
-            RequireScenarioBytes(kScenarioMessages, blocksLength));
+            RequireScenarioBytes(kScenarioMessagesRegion.Offset, blocksLength));
 
   Progress.ScenarioStep = 0;
   ScriptBankCache.ScriptCounts[kScenarioScriptBank] = 0;
@@ -198,7 +185,7 @@ void InstallScenarioSteps(int32_t n) {
 }
 
 void InstallRequestSteps(int32_t n) {
-  RequireScenarioBytes(0, kScenarioAreaSize);
+  RequireScenarioBytes(0, kScenarioFixedSize);
   const auto file = Fetch(fmt::format("data/quest/{}/m.dat", n), kRequestFileLimit);
   std::vector<uint8_t> buffer(kRequestFileLimit, 0);
   std::copy(file.begin(), file.end(), buffer.begin());
@@ -214,7 +201,8 @@ void InstallRequestSteps(int32_t n) {
     // Only areas 0..68 have a record in the scenario area; past them lie other blocks.
     if (area < kAreaCount) {
       std::copy_n(record + 4, 4,
-                  ScenarioBytes(kAreaRecords + kAreaRecordSize * area + kRequestAreaBytesAt, 4));
+                  ScenarioBytes(
+                      kAreaRecordsRegion.Offset + kAreaRecordSize * area + kRequestAreaBytesAt, 4));
     }
     World.EventPointStates[area][3] = value;
   }
@@ -229,19 +217,19 @@ void InstallRequestSteps(int32_t n) {
   StoreScenarioKeep();
 
   const auto scripts = Fetch(fmt::format("data/quest/{}/e.jar", n), kRequestFileLimit);
-  if (int64_t(scripts.size()) > kRequestScriptsRoom) {
+  if (int64_t(scripts.size()) > kRequestScriptsRegion.Room) {
     throw InstallFailure{fmt::format("data/quest/{}/e.jar has {} bytes; its region holds {}", n,
-                                     scripts.size(), kRequestScriptsRoom)};
+                                     scripts.size(), kRequestScriptsRegion.Room)};
   }
-  Store.ScratchpadHeader[40] = int32_t(scripts.size());
+  Store.ScratchpadHeader[kHeaderRequestScriptsSize] = int32_t(scripts.size());
   std::copy(scripts.begin(), scripts.end(),
-            RequireScenarioBytes(kRequestScripts, int64_t(scripts.size())));
+            RequireScenarioBytes(kRequestScriptsRegion.Offset, int64_t(scripts.size())));
 
   const auto messages = Fetch(fmt::format("data/quest/{}/s.jar", n), kRequestFileLimit);
-  static_assert(kRequestFileLimit <= size_t(kRequestMessagesRoom));
-  Store.ScratchpadHeader[41] = int32_t(messages.size());
+  static_assert(kRequestFileLimit <= size_t(kRequestMessagesRegion.Room));
+  Store.ScratchpadHeader[kHeaderRequestMessagesSize] = int32_t(messages.size());
   std::copy(messages.begin(), messages.end(),
-            RequireScenarioBytes(kRequestMessages, int64_t(messages.size())));
+            RequireScenarioBytes(kRequestMessagesRegion.Offset, int64_t(messages.size())));
 
   Progress.RequestStep = 0;
   ScriptBankCache.ScriptCounts[kRequestScriptBank] = 0;
@@ -349,7 +337,8 @@ void StoreScenarioKeep() {
 void ClearRequestState() {
   for (int32_t r = 0; r < kAreaCount; ++r) {
     World.EventPointStates[r][3] = 0;
-    if (uint8_t* record = ScenarioBytes(kAreaRecords + kAreaRecordSize * r, kAreaRecordSize)) {
+    if (uint8_t* record =
+            ScenarioBytes(kAreaRecordsRegion.Offset + kAreaRecordSize * r, kAreaRecordSize)) {
       std::fill_n(record + kRequestAreaBytesAt, 4, 0);
     }
   }
@@ -385,7 +374,7 @@ void BuildRequestBoard() {
 
   TaskStatus() = 0;
   const int32_t level =
-      Progress.ChapterCounter + (Store.ScratchpadHeader[kHeaderRequestLevelUp] != 0 ? 1 : 0);
+      Progress.ChapterCounter + (Store.ScratchpadHeader[kHeaderEndingMarker] != 0 ? 1 : 0);
   std::array<int32_t, kRequestBoardSize> ids{};
   int32_t count = 0;
   for (const auto& row : RequestTable) {
@@ -407,7 +396,7 @@ void BuildRequestBoard() {
   }
   Progress.RequestBoardIds = ids;
   Progress.RequestBoardCount = count;
-  if (uint8_t* area = ScenarioBytes(kRequestBoard, int64_t(board.size()))) {
+  if (uint8_t* area = ScenarioBytes(kRequestBoardRegion.Offset, int64_t(board.size()))) {
     std::copy(board.begin(), board.end(), area);
   } else {
     LogWarnOnce("request board", "The request board lies outside the scratchpad; not written");

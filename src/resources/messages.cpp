@@ -30,19 +30,6 @@ constexpr uint8_t kBoardMarker = 0x90;    // 0x81 0x90
 constexpr size_t kArgumentUnits = 128;
 constexpr size_t kArgumentBytes = 256;
 
-// Scenario-area offsets (relative to the scenario base, header word 48).
-constexpr int64_t kPlaceRecords = 0;
-constexpr int64_t kRawBlockA = 756;
-constexpr int64_t kRawBlockB = 796;
-constexpr int64_t kAreaRecords = 836;
-constexpr int64_t kRawBlockC = 4148;
-constexpr int64_t kRequestScripts = 4424;
-constexpr int64_t kRequestMessages = 5448;
-constexpr int64_t kScenarioScripts = 8520;
-constexpr int64_t kScenarioMessages = 13640;
-constexpr int64_t kRequestBoard = 34120;
-constexpr int64_t kRequestBoardSize = 3000;
-
 // System messages that the handset replaced with the records of data segment 35.
 struct Override {
   int32_t number;
@@ -67,8 +54,8 @@ int32_t Header(int32_t word) {
 }
 
 // [B + start, B + start + length) of the image, or nothing when it is not all inside.
-std::span<const uint8_t> ScenarioRegion(int64_t start, int64_t length) {
-  const int64_t base = Header(kScenarioBaseWord);
+std::span<const uint8_t> ScenarioSpan(int64_t start, int64_t length) {
+  const int64_t base = Header(kHeaderScenarioBase);
   const int64_t size = int64_t(Store.Scratchpad.size());
   const int64_t from = base + start;
   if (base < 0 || length < 0 || from < 0 || from > size || length > size - from) {
@@ -85,7 +72,7 @@ std::span<const uint8_t> ScenarioRegion(int64_t start, int64_t length) {
 // empty table; a damaged one is logged and read as empty too, so a bad block costs the
 // text, not the game in progress.
 void UnzipScenarioBlock(Table& table, int64_t start, int64_t length) {
-  const auto block = ScenarioRegion(start, length);
+  const auto block = ScenarioSpan(start, length);
   if (block.empty()) return;
   if (auto error = TryUnzipDataDat(block.data(), int64_t(block.size()), table.owned)) {
     LogWarnOnce(fmt::format("message block {} {}", start, length),
@@ -95,6 +82,16 @@ void UnzipScenarioBlock(Table& table, int64_t start, int64_t length) {
     table.owned.clear();
   }
   table.bytes = table.owned;
+}
+
+// A zipped region, as long as its header word says.
+void UnzipZippedRegion(Table& table, const ScenarioRegion& region) {
+  UnzipScenarioBlock(table, region.Offset, Header(region.SizeWord));
+}
+
+// A fixed-size region, whole.
+std::span<const uint8_t> WholeRegion(const ScenarioRegion& region) {
+  return ScenarioSpan(region.Offset, region.Room);
 }
 
 void ResourceTable(Table& table, std::string_view key) {
@@ -111,37 +108,38 @@ void ScenarioTable(Table& table, int32_t number) {
   if (number >= 0) {
     const int32_t block = number < 400 ? number / 100 : 4;
     const int64_t index = number < 400 ? number % 100 : int64_t(number) - 400;
-    int64_t start = kScenarioMessages;
-    for (int32_t k = 0; k < block; ++k) start += std::max(Header(43 + k), 0);
-    UnzipScenarioBlock(table, start, Header(43 + block));
+    int64_t start = kScenarioMessagesRegion.Offset;
+    for (int32_t k = 0; k < block; ++k)
+      start += std::max(Header(kHeaderScenarioMessagesSizes + k), 0);
+    UnzipScenarioBlock(table, start, Header(kHeaderScenarioMessagesSizes + block));
     table.offset = index * kMessageRecordBytes;
     return;
   }
   table.offset = 0;  // the whole-block views start at their first byte
   switch (number) {
     case -100:
-      UnzipScenarioBlock(table, kScenarioScripts, Header(42));
+      UnzipZippedRegion(table, kScenarioScriptsRegion);
       break;
     case -200:
-      UnzipScenarioBlock(table, kRequestMessages, Header(41));
+      UnzipZippedRegion(table, kRequestMessagesRegion);
       break;
     case -300:
-      UnzipScenarioBlock(table, kRequestScripts, Header(40));
+      UnzipZippedRegion(table, kRequestScriptsRegion);
       break;
     case -400:
-      table.bytes = ScenarioRegion(kRawBlockC, 276);
+      table.bytes = WholeRegion(kMinus4Region);
       break;
     case -500:
-      table.bytes = ScenarioRegion(kAreaRecords, 3312);
+      table.bytes = WholeRegion(kAreaRecordsRegion);
       break;
     case -600:
-      table.bytes = ScenarioRegion(kRawBlockB, 40);
+      table.bytes = WholeRegion(kMinus6Region);
       break;
     case -700:
-      table.bytes = ScenarioRegion(kRawBlockA, 40);
+      table.bytes = WholeRegion(kMinus7Region);
       break;
     case -800:
-      table.bytes = ScenarioRegion(kPlaceRecords, 756);
+      table.bytes = WholeRegion(kPlaceRecordsRegion);
       break;
     default:
       table.offset = -1;  // addresses no record
@@ -158,7 +156,7 @@ void SelectTable(Table& table, int32_t number, uint32_t source) {
       ScenarioTable(table, number);
       break;
     case 1:
-      UnzipScenarioBlock(table, kRequestMessages, Header(41));
+      UnzipZippedRegion(table, kRequestMessagesRegion);
       break;
     case 2:
       ResourceTable(table, "data/new/10mail_mes.dat");
@@ -181,7 +179,7 @@ void SelectTable(Table& table, int32_t number, uint32_t source) {
       break;
     case 6:
       // Each board entry is a 30-byte title followed by its three messages.
-      table.bytes = ScenarioRegion(kRequestBoard, kRequestBoardSize);
+      table.bytes = WholeRegion(kRequestBoardRegion);
       table.offset = 30 + 300 * (n / 3) + kMessageRecordBytes * (n % 3);
       break;
     case 10:

@@ -12,6 +12,7 @@
 #include "resources/scene_state.h"
 #include "resources/skill_effects.h"
 #include "runtime/log.h"
+#include "resources/scratchpad.h"
 
 namespace vyr {
 
@@ -80,11 +81,6 @@ enum : int32_t {
   kWordSlotFlags = 425,  // 12
 };
 
-constexpr int32_t kHeaderMarkerFirst = 58;  // header words 58..63 travel in word 394
-constexpr int32_t kHeaderMarkerCount = 6;
-constexpr int32_t kHeaderSoundLevel = 53;
-constexpr int32_t kHeaderBusterMax = 70;
-constexpr int32_t kHeaderRunTime = 75;
 constexpr int32_t kWavesStored = 10;  // entry 10 of each row is not kept
 
 // The packings, over a run of `count` elements reached through `at(i)`: element i takes
@@ -151,7 +147,7 @@ SaveRecordWords PackSaveRecord() {
   w[kWordMailRead] = Progress.MailReadFlags;
   w[kWordMusic] = Progress.MusicNumber;
   w[kWordOwnedItems] = Items.OwnedItemCount;
-  w[kWordHeader75] = header[kHeaderRunTime];
+  w[kWordHeader75] = header[kHeaderVariantSeed];
   PackRun<1>(w, kWordLibrarySeen, kLibraryFlagCount,
              [](int32_t i) { return Chips.LibrarySeen[i]; });
   PackRun<16>(w, kWordFolders, kFolderRecordCount * kFolderSize,
@@ -205,7 +201,7 @@ SaveRecordWords PackSaveRecord() {
   PackRun<2>(w, kWordProgress, kProgressCounterCount,
              [](int32_t i) { return Progress.ProgressCounters[i]; });
   for (int32_t k = 0; k < kHeaderMarkerCount; ++k) {
-    w[kWordMarkers] |= int32_t((uint32_t(header[kHeaderMarkerFirst + k]) & 0xFu) << (4 * k));
+    w[kWordMarkers] |= int32_t((uint32_t(header[kHeaderEndingMarker + k]) & 0xFu) << (4 * k));
   }
   PackRun<8>(w, kWordShops, kShopCount * kShopSlots,
              [](int32_t i) { return World.ShopStock[i / kShopSlots][i % kShopSlots]; });
@@ -241,7 +237,7 @@ void UnpackSaveRecord(const SaveRecordWords& w) {
   Progress.MailReadFlags = w[kWordMailRead];
   Progress.MusicNumber = w[kWordMusic];
   Items.OwnedItemCount = w[kWordOwnedItems];
-  header[kHeaderRunTime] = w[kWordHeader75];
+  header[kHeaderVariantSeed] = w[kWordHeader75];
   UnpackRun<1>(w, kWordLibrarySeen, kLibraryFlagCount,
                [](int32_t i) -> int32_t& { return Chips.LibrarySeen[i]; });
   UnpackRun<16>(w, kWordFolders, kFolderRecordCount * kFolderSize, [](int32_t i) -> int32_t& {
@@ -304,7 +300,7 @@ void UnpackSaveRecord(const SaveRecordWords& w) {
   UnpackRun<2>(w, kWordProgress, kProgressCounterCount,
                [](int32_t i) -> int32_t& { return Progress.ProgressCounters[i]; });
   for (int32_t k = 0; k < kHeaderMarkerCount; ++k) {
-    header[kHeaderMarkerFirst + k] = int32_t(uint32_t(w[kWordMarkers]) >> (4 * k) & 0xFu);
+    header[kHeaderEndingMarker + k] = int32_t(uint32_t(w[kWordMarkers]) >> (4 * k) & 0xFu);
   }
   UnpackRun<8>(w, kWordShops, kShopCount * kShopSlots, [](int32_t i) -> int32_t& {
     return World.ShopStock[i / kShopSlots][i % kShopSlots];
@@ -553,7 +549,7 @@ void PutNewGameState() {
   Progress.SeriesScore = 0;
   Progress.SpareWord = 0;
   for (int32_t k = 0; k < kHeaderMarkerCount; ++k) {
-    Store.ScratchpadHeader[kHeaderMarkerFirst + k] = 0;
+    Store.ScratchpadHeader[kHeaderEndingMarker + k] = 0;
   }
   World.WaveTable[0].fill(0);
   for (const auto& step : NewGameSteps()) step();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vyr {
 
@@ -26,6 +27,11 @@ struct SceneControl {
   int32_t DialogueState = 0;  // 0 none, 1 script dialogue, 2 system message
   int32_t ChoiceMode = 0;     // 0 no choice, 1 first option, 2 second option
   int32_t SceneRequest = 0;   // set by script scene commands, read when the script ends
+  // The in-game options run in place of the title or the terminal menu: 0 closed, 1 or 2
+  // opened by the title or the menu, 11 or 12 once running.
+  int32_t OptionsOpen = 0;
+  // The text argument of the title's dialogue step 10, filled by the scenes that lead there.
+  std::string SharedText;
 };
 extern SceneControl Scene;
 

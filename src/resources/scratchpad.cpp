@@ -17,6 +17,7 @@
 #include "resources/durable_files.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
+#include "runtime/byte_order.h"
 
 namespace vyr {
 namespace fs = std::filesystem;
@@ -33,25 +34,9 @@ ScratchpadFileWriter fileWriter;
 constexpr int64_t kMaxImageSize = 64 << 20;
 constexpr size_t kWriteChunk = 64 << 10;
 
-uint32_t GetBE(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-void PutBE(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
 int32_t WordAt(const std::vector<uint8_t>& image, int64_t offset) {
-  return int32_t(GetBE(image.data() + offset));
+  return int32_t(ReadBE32(image.data() + offset));
 }
-
-// Where each zipped block of the scenario area starts, relative to the scenario base, with
-// the header word that holds its size.
-struct ScenarioBlock {
-  int32_t word;
-  int32_t offset;
-};
 
 // Where a save file's bytes live: a Vyr.sp that is a symbolic link (players keep saves in
 // synced folders) is written, and backed up, beside the file it points to, and renamed over
@@ -174,7 +159,7 @@ void WriteWordBE(int64_t offset, int32_t value) {
                 fmt::format("Scratchpad word write outside the image at {}", offset));
     return;
   }
-  PutBE(Store.Scratchpad.data() + offset, uint32_t(value));
+  WriteBE32(Store.Scratchpad.data() + offset, uint32_t(value));
 }
 
 FatalResult ReadScratchpadFile(const fs::path& path, std::vector<uint8_t>& image) {
@@ -206,8 +191,7 @@ FatalResult ParseScratchpadFile(const fs::path& path, std::span<const uint8_t> f
   if (size - kFileHeaderSize > kMaxImageSize) {
     return Refusal(path, fmt::format("it is too large ({} bytes) for a handset save", size));
   }
-  const uint32_t length = uint32_t(file[0]) | uint32_t(file[1]) << 8 | uint32_t(file[2]) << 16 |
-                          uint32_t(file[3]) << 24;
+  const uint32_t length = ReadLE32(file.data());
   const int64_t actual = size - kFileHeaderSize;
   if (int64_t(length) != actual) {
     LogWarn("File length mismatch: predicted {}, actual {}", length, actual);
@@ -237,27 +221,27 @@ FatalResult CheckScratchpadLayout(const std::vector<uint8_t>& image) {
                               k, length, kAuxTableOffset));
     }
   }
-  const int64_t base = WordAt(image, 4 * kScenarioBaseWord);
-  constexpr int64_t kScenarioFixedSize = 37120;
+  const int64_t base = WordAt(image, 4 * kHeaderScenarioBase);
   if (base < 0 || base + kScenarioFixedSize > size) {
     return fail(
         fmt::format("the scenario area base {} puts the scenario area outside the {} "
                     "bytes of data",
                     base, size));
   }
-  constexpr ScenarioBlock kBlocks[] = {{40, 4424}, {41, 5448}, {42, 8520}, {43, 13640}};
-  for (const auto& block : kBlocks) {
-    const int32_t length = WordAt(image, 4 * block.word);
-    if (length < 0 || base + block.offset + length > size) {
+  for (const auto& region : kScenarioRegions) {
+    if (region.SizeWord < 0) continue;
+    const int32_t length = WordAt(image, 4 * region.SizeWord);
+    if (length < 0 || base + region.Offset + length > size) {
       return fail(
           fmt::format("the scenario block of header word {} (size {}) lies outside the "
                       "data",
-                      block.word, length));
+                      region.SizeWord, length));
     }
   }
-  // The five message blocks lie one after another from offset 13640.
-  int64_t messagesEnd = base + 13640;
-  for (int32_t word = 43; word <= 47; ++word) {
+  // The five message blocks lie one after another.
+  int64_t messagesEnd = base + kScenarioMessagesRegion.Offset;
+  for (int32_t word = kHeaderScenarioMessagesSizes;
+       word < kHeaderScenarioMessagesSizes + kScenarioMessageBlocks; ++word) {
     const int32_t length = WordAt(image, 4 * word);
     messagesEnd += length;
     if (length < 0 || messagesEnd > size) {
@@ -335,7 +319,7 @@ bool WriteScratchpadFileAt(const fs::path& given) {
   }
   uint8_t head[kFileHeaderSize];
   const uint32_t length = uint32_t(Store.Scratchpad.size());
-  for (int i = 0; i < 4; ++i) head[i] = uint8_t(length >> (8 * i));
+  WriteLE32(head, length);
   std::memset(head + 4, 0xFF, sizeof head - 4);
   if (fileWriter) return fileWriter(path, head, Store.Scratchpad);
   return WriteFileDurably(path, head);

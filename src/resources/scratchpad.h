@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "resources/fatal_error.h"
+#include "resources/scratchpad_layout.h"
 
 namespace vyr {
 
@@ -17,12 +18,10 @@ namespace vyr {
 constexpr int32_t kFileHeaderSize = 64;
 constexpr int32_t kHeaderWords = 75;      // persisted header words
 constexpr int32_t kHeaderWordCount = 77;  // plus the two run-time words
-constexpr int32_t kTaskStatusWord = 76;
 constexpr int32_t kSaveRecordOffset = 300;
 constexpr int32_t kSaveRecordWords = 437;
 constexpr int32_t kSegmentBase = 3544;
 constexpr int32_t kSegmentCount = 37;
-constexpr int32_t kScenarioBaseWord = 48;
 constexpr int32_t kAuxTableOffset = 409600;
 constexpr int32_t kAuxTableWords = 255;
 constexpr int32_t kMinImageSize = kAuxTableOffset + kAuxTableWords * 4;
@@ -42,7 +41,7 @@ void ResetScratchpadStore();
 
 // Result of the last installer or online operation: 0 success or running, 1 failed.
 inline int32_t& TaskStatus() {
-  return Store.ScratchpadHeader[kTaskStatusWord];
+  return Store.ScratchpadHeader[kHeaderTaskStatus];
 }
 
 // One big-endian word of the image; offsets outside it read 0 and write nothing (logged once).

@@ -14,6 +14,7 @@
 #include "runtime/graphics.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
+#include "runtime/byte_order.h"
 
 namespace vyr {
 
@@ -31,8 +32,7 @@ class BlockReader {
  public:
   explicit BlockReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   uint32_t Word() {
-    uint32_t w = 0;
-    for (int i = 0; i < 4; ++i) w = w << 8 | Byte(pos_ + i);
+    const uint32_t w = ReadBE32At(bytes_, pos_);
     Skip(4);
     return w;
   }

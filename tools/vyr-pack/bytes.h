@@ -1,5 +1,5 @@
-// Byte-order helpers for the files the builder writes: big-endian words everywhere except the
-// little-endian length at the start of Vyr.sp.
+// Checked byte-order helpers for the files the builder writes: big-endian words everywhere
+// except the little-endian length at the start of Vyr.sp. The byte order is the game's own.
 #pragma once
 
 #include <cstdint>
@@ -7,17 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "runtime/byte_order.h"
+
 namespace pack {
 
 using Bytes = std::vector<uint8_t>;
 
 inline void PutBE32(Bytes& out, size_t offset, int64_t value) {
   if (offset + 4 > out.size()) throw std::runtime_error("internal: word written past the image");
-  uint32_t v = static_cast<uint32_t>(value);
-  out[offset] = static_cast<uint8_t>(v >> 24);
-  out[offset + 1] = static_cast<uint8_t>(v >> 16);
-  out[offset + 2] = static_cast<uint8_t>(v >> 8);
-  out[offset + 3] = static_cast<uint8_t>(v);
+  vyr::WriteBE32(out.data() + offset, static_cast<uint32_t>(value));
 }
 
 inline void AppendBE32(Bytes& out, int64_t value) {
@@ -27,14 +25,12 @@ inline void AppendBE32(Bytes& out, int64_t value) {
 
 inline uint32_t GetBE32(const Bytes& in, size_t offset) {
   if (offset + 4 > in.size()) return 0;
-  return (uint32_t(in[offset]) << 24) | (uint32_t(in[offset + 1]) << 16) |
-         (uint32_t(in[offset + 2]) << 8) | uint32_t(in[offset + 3]);
+  return vyr::ReadBE32(in.data() + offset);
 }
 
 inline uint32_t GetLE32(const Bytes& in, size_t offset) {
   if (offset + 4 > in.size()) return 0;
-  return uint32_t(in[offset]) | (uint32_t(in[offset + 1]) << 8) | (uint32_t(in[offset + 2]) << 16) |
-         (uint32_t(in[offset + 3]) << 24);
+  return vyr::ReadLE32(in.data() + offset);
 }
 
 inline void Append(Bytes& out, const Bytes& more) {
