@@ -242,6 +242,10 @@ SheetImage DecodeSheetImage(std::span<const uint8_t> bytes) {
   // Only GIF: the packs hold nothing else, and no other decoder sees the player's bytes.
   SDL_Surface* surface = IMG_LoadGIF_RW(stream);
   SDL_RWclose(stream);
+  return SheetImageFromSurface(surface);
+}
+
+SheetImage SheetImageFromSurface(SDL_Surface* surface) {
   if (!surface) return SheetImage();
   SDL_Renderer* renderer = CurrentRenderer();
   SDL_Texture* texture =
