@@ -255,34 +255,18 @@ void DrawLine(std::string_view text, int32_t x, int32_t y, bool yIsTop) {
     SDL_SetError("Text has zero width");
     return;
   }
-  const uint32_t c = g->colour;
-  const uint32_t alpha = (c >> 24) ? (c >> 24) : 255;
-  const uint32_t rgb = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, line.width, line.height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface) return;
-  for (int32_t row = 0; row < line.height; ++row) {
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                            size_t(row) * surface->pitch);
-    const uint8_t* cover = &line.alpha[size_t(row) * line.width];
-    for (int32_t col = 0; col < line.width; ++col) {
-      const uint32_t a = alpha == 255 ? cover[col] : (cover[col] * alpha + 127) / 255;
-      out[col] = a << 24 | rgb;
-    }
+  // The line's pixels are laid one to one over the window picture, baseline at y.
+  const ScreenPicture& picture = CurrentPicture();
+  const float ratio = g->scale / float(Scale());
+  const float left = g->scale * (float(x) + g->originX);
+  const float top =
+      g->scale * (float(y) + g->originY) - (yIsTop ? 0.0f : float(line.baseline) * ratio);
+  if (left < -float(line.width) || top < -float(line.height) ||
+      left >= float(picture.windowSize()) || top >= float(picture.windowSize())) {
+    return;
   }
-  const float display = float(Scale());
-  const float ratio = g->scale / display;
-  const SDL_FRect destination = {
-      g->scale * (float(x) + g->originX),
-      g->scale * (float(y) + g->originY) - (yIsTop ? 0.0f : float(line.baseline) * ratio),
-      float(line.width) * ratio, float(line.height) * ratio};
-  SDL_SetRenderTarget(g->renderer, g->target);
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(g->renderer, surface);
-  SDL_FreeSurface(surface);
-  if (!texture) return;
-  if (g->scale < display) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-  SDL_RenderCopyF(g->renderer, texture, nullptr, &destination);
-  SDL_DestroyTexture(texture);
+  CurrentPicture().Text(line.alpha.data(), line.width, line.height, int32_t(left), int32_t(top),
+                        g->colour);
 }
 
 }  // namespace
