@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kReferenceFile = fs::path(__FILE__).parent_path() / "frame_references.txt";
+const fs::path kReferenceFile = fs::path(VYR_SOURCE_DIR) / "tests/frame_references.txt";
 constexpr int32_t kScales[] = {1, 2, 3, 4, 8};
 
 struct SceneRun {
@@ -91,6 +91,9 @@ TEST_P(FrameIdentity, CapturedFramesMatchTheReferences) {
   int compared = 0;
   for (int32_t scale : kScales) {
     const fs::path shots = dir / fmt::format("shots-{}", scale);
+    // Each run starts as a first launch would: no overlay window state from the last one.
+    std::error_code ec;
+    fs::remove(data / "imgui.ini", ec);
     std::vector<std::string> args = {"--headless",
                                      "--data-dir",
                                      data.string(),
