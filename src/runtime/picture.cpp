@@ -58,15 +58,30 @@ uint32_t BlendCopy(uint32_t s, uint32_t d, CopyBlend kind) {
       case CopyBlend::Enlarged:
         v = k == 3 ? a + inverse * dc / 255 : sc * a / 255 + inverse * dc / 255;
         break;
-      case CopyBlend::Text:
-        v = k == 3 ? uint8_t(a + dc - a * dc / 255)
-                   : uint8_t((int32_t(sc) - int32_t(dc)) * int32_t(a) / 255 + int32_t(dc));
-        break;
     }
     out |= (v & 0xFF) << shift;
   }
   return out;
 }
+
+// Text (an ARGB surface copied at equal size): a pixel of the line's colour with coverage a
+// (1..255) over d.
+struct TextBlend {
+  explicit TextBlend(uint32_t word) : opaque(word | 0xFF) {
+    for (int k = 0; k < 3; ++k) channel[k] = int32_t(Channel(word, 24 - 8 * k));
+  }
+  uint32_t operator()(uint32_t a, uint32_t d) const {
+    uint32_t out = uint8_t(a + Channel(d, 0) - a * Channel(d, 0) / 255);
+    for (int k = 0; k < 3; ++k) {
+      const int shift = 24 - 8 * k;
+      const int32_t dc = int32_t(Channel(d, shift));
+      out |= uint32_t(uint8_t((channel[k] - dc) * int32_t(a) / 255 + dc)) << shift;
+    }
+    return out;
+  }
+  uint32_t opaque;  // the result of full coverage
+  int32_t channel[3];
+};
 
 // Clips a copy to its source and then to a target of tw x th. False when nothing is left.
 // A source rectangle reaching outside the image moves the destination with it, as the
@@ -125,6 +140,36 @@ PixelBuffer PixelsOfSurface(SDL_Surface* surface) {
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);
   return out;
+}
+
+Ink InkOf(const uint8_t* alpha, int32_t w, int32_t h) {
+  Ink ink;
+  ink.width = w;
+  ink.height = h;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = alpha + size_t(y) * size_t(w);
+    for (int32_t x = 0; x < w;) {
+      if (!row[x]) {
+        // Most of a line is clear: skip it eight pixels at a time.
+        uint64_t eight = 0;
+        while (x + 8 <= w && (std::memcpy(&eight, row + x, 8), eight == 0)) x += 8;
+        while (x < w && !row[x]) ++x;
+        continue;
+      }
+      // A run of full coverage, or of partial coverage up to the next clear or full pixel.
+      const bool full = row[x] == 255;
+      int32_t end = x + 1;
+      while (end < w && row[end] && (row[end] == 255) == full) ++end;
+      InkRun run{x, y, end - x, -1};
+      if (!full) {
+        run.offset = int32_t(ink.coverage.size());
+        ink.coverage.insert(ink.coverage.end(), row + x, row + end);
+      }
+      ink.runs.push_back(run);
+      x = end;
+    }
+  }
+  return ink;
 }
 
 void FillBuffer(PixelBuffer& target, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
@@ -291,44 +336,61 @@ void ScreenPicture::Stretch(const PixelBuffer& source, int32_t sx, int32_t sy, i
   SDL_FreeSurface(d);
 }
 
-void ScreenPicture::Text(const uint8_t* alpha, int32_t w, int32_t h, int32_t x, int32_t y,
-                         uint32_t colour) {
+void ScreenPicture::Text(const Ink& ink, int32_t x, int32_t y, uint32_t colour) {
   const uint32_t colourAlpha = colour >> 24 ? colour >> 24 : 255;
-  const uint32_t rgb = ColourWord(colour) & 0xFFFFFF00u;
+  const TextBlend blend(ColourWord(colour));
   const int32_t size = windowSize();
-  const int32_t r0 = std::max(0, -y), r1 = std::min(h, size - y);
-  const int32_t c0 = std::max(0, -x), c1 = std::min(w, size - x);
   PixelBuffer& target = scale_ == 1 ? logical_ : window_;
-  for (int32_t r = r0; r < r1; ++r) {
-    const uint8_t* cover = alpha + size_t(r) * w;
-    const int32_t py = y + r;
-    uint32_t* row = target.Row(py);
-    for (int32_t c = c0; c < c1; ++c) {
-      if (!cover[c]) continue;
-      const uint32_t a = colourAlpha == 255 ? cover[c] : (cover[c] * colourAlpha + 127) / 255;
-      if (a == 0) continue;
-      const int32_t px = x + c;
-      if (scale_ > 1) Detail(px / scale_, py / scale_);
-      row[px] = BlendCopy(rgb | a, row[px], CopyBlend::Text);
+  for (const InkRun& run : ink.runs) {
+    const int64_t py = int64_t(y) + run.y;
+    if (py < 0) continue;
+    if (py >= size) break;  // runs come in row order
+    const int32_t c0 = int32_t(std::max<int64_t>(run.x, -int64_t(x)));
+    const int32_t c1 = int32_t(std::min<int64_t>(int64_t(run.x) + run.length, int64_t(size) - x));
+    if (c1 <= c0) continue;
+    const int32_t px0 = x + c0, px1 = x + c1;
+    if (scale_ > 1) {
+      // The logical pixels under the run go to the window layer before it lands on them.
+      const int32_t ly = int32_t(py) / scale_;
+      for (int32_t lx = px0 / scale_; lx <= (px1 - 1) / scale_; ++lx) Detail(lx, ly);
+    }
+    uint32_t* row = target.Row(int32_t(py));
+    if (run.offset < 0) {
+      const uint32_t a = colourAlpha;
+      if (a == 255) {
+        std::fill(row + px0, row + px1, blend.opaque);
+      } else {
+        for (int32_t px = px0; px < px1; ++px) row[px] = blend(a, row[px]);
+      }
+      continue;
+    }
+    const uint8_t* cover = &ink.coverage[size_t(run.offset)] + (c0 - run.x);
+    for (int32_t px = px0; px < px1; ++px, ++cover) {
+      const uint32_t a = colourAlpha == 255 ? *cover : (*cover * colourAlpha + 127) / 255;
+      if (a != 0) row[px] = blend(a, row[px]);
     }
   }
 }
 
 bool ScreenPicture::Compose(void* pixels, int32_t pitch, bool argb) const {
+  return argb ? ComposeAs<true>(pixels, pitch) : ComposeAs<false>(pixels, pitch);
+}
+
+template <bool kArgb>
+bool ScreenPicture::ComposeAs(void* pixels, int32_t pitch) const {
+  const auto convert = [](uint32_t p) { return kArgb ? ToArgb(p) : p; };
   const int32_t size = windowSize();
   uint32_t alphaAll = 0xFF;
-  const auto convert = [&](uint32_t p) {
-    alphaAll &= p;
-    return argb ? ToArgb(p) : p;
-  };
   auto* out = static_cast<uint8_t*>(pixels);
   for (int32_t ly = 0; ly < kSize; ++ly) {
     const uint32_t* l = logical_.Row(ly);
     auto* first = reinterpret_cast<uint32_t*>(out + size_t(ly) * scale_ * pitch);
     if (scale_ == 1 || detailInRow_[size_t(ly)] == 0) {
       // A row of whole logical pixels: built once, then repeated.
-      for (int32_t lx = 0; lx < kSize; ++lx)
+      for (int32_t lx = 0; lx < kSize; ++lx) {
+        alphaAll &= l[lx];
         std::fill_n(first + lx * scale_, scale_, convert(l[lx]));
+      }
       for (int32_t wy = 1; wy < scale_; ++wy) {
         std::memcpy(out + (size_t(ly) * scale_ + wy) * pitch, first, size_t(size) * 4);
       }
@@ -338,12 +400,23 @@ bool ScreenPicture::Compose(void* pixels, int32_t pitch, bool argb) const {
     for (int32_t wy = 0; wy < scale_; ++wy) {
       auto* o = reinterpret_cast<uint32_t*>(out + (size_t(ly) * scale_ + wy) * pitch);
       const uint32_t* w = window_.Row(ly * scale_ + wy);
-      for (int32_t lx = 0; lx < kSize; ++lx) {
+      for (int32_t lx = 0; lx < kSize;) {
+        // Runs of detail are converted from the window layer, the rest repeated.
+        int32_t end = lx + 1;
+        while (end < kSize && detail[end] == detail[lx]) ++end;
+        const int32_t from = lx * scale_, to = end * scale_;
         if (detail[lx]) {
-          for (int32_t k = 0; k < scale_; ++k) o[lx * scale_ + k] = convert(w[lx * scale_ + k]);
+          for (int32_t k = from; k < to; ++k) {
+            alphaAll &= w[k];
+            o[k] = convert(w[k]);
+          }
         } else {
-          std::fill_n(o + lx * scale_, scale_, convert(l[lx]));
+          for (int32_t i = lx; i < end; ++i) {
+            alphaAll &= l[i];
+            std::fill_n(o + i * scale_, scale_, convert(l[i]));
+          }
         }
+        lx = end;
       }
     }
   }

@@ -32,7 +32,7 @@ PixelBuffer PixelsOfSurface(SDL_Surface* surface);
 // How a source pixel is laid over the picture. The software renderer blends fills in one
 // way, copies at equal size in a second, copies enlarged in a third, and text (an ARGB
 // surface copied at equal size) in a fourth; all agree on fully opaque and fully clear pixels.
-enum class CopyBlend { EqualSize, Enlarged, Text };
+enum class CopyBlend { EqualSize, Enlarged };
 
 // An axis-aligned copy in logical pixels: source rectangle (sx, sy, w, h) of `source` to
 // (dx, dy), mirrored left to right when `mirror` is set. Nothing is clipped yet.
@@ -40,6 +40,20 @@ struct CopyRect {
   int32_t sx = 0, sy = 0, w = 0, h = 0, dx = 0, dy = 0;
   bool mirror = false;
 };
+
+// The ink of a line of text: runs of covered pixels along its rows, in row order, so that
+// drawing it touches no clear pixel. A run of full coverage carries no coverage bytes.
+struct InkRun {
+  int32_t x = 0, y = 0, length = 0;
+  int32_t offset = -1;  // first of its coverage bytes, or -1 when every pixel is fully covered
+};
+struct Ink {
+  int32_t width = 0, height = 0;
+  std::vector<InkRun> runs;
+  std::vector<uint8_t> coverage;
+};
+// The ink of coverage `alpha` (w x h, 0..255).
+Ink InkOf(const uint8_t* alpha, int32_t w, int32_t h);
 
 // Fills and copies on an offscreen canvas, one pixel per logical pixel.
 void FillBuffer(PixelBuffer& target, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
@@ -59,9 +73,9 @@ class ScreenPicture {
   // window resolution with the renderer's own stretching. Destination in window pixels.
   void Stretch(const PixelBuffer& source, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                int32_t dx, int32_t dy, int32_t dw, int32_t dh, bool mirror);
-  // Coverage `alpha` (w x h, 0..255) in colour 0xAABBGGRR (alpha 0 counts as opaque) with its
-  // top-left corner at window pixel (x, y).
-  void Text(const uint8_t* alpha, int32_t w, int32_t h, int32_t x, int32_t y, uint32_t colour);
+  // A line's ink in colour 0xAABBGGRR (alpha 0 counts as opaque) with its top-left corner at
+  // window pixel (x, y).
+  void Text(const Ink& ink, int32_t x, int32_t y, uint32_t colour);
 
   // The window picture, (240 x scale)^2 pixels, into rows of `pitch` bytes: in the ARGB8888
   // layout when `argb`, else RGBA8888. Returns whether every pixel is opaque.
@@ -71,6 +85,8 @@ class ScreenPicture {
   void Adopt(const uint32_t* pixels);
 
  private:
+  template <bool kArgb>
+  bool ComposeAs(void* pixels, int32_t pitch) const;
   void Detail(int32_t lx, int32_t ly);  // moves a logical pixel into the window layer
   void DetailRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   int32_t scale_ = 0;

@@ -22,6 +22,9 @@ namespace {
 
 // A text with many distinct kanji can grow the cache; past this it starts afresh.
 constexpr size_t kGlyphCacheLimit = 4096;
+// Lines kept for drawing: enough for every line of a busy screen at the largest scale.
+constexpr size_t kLineCacheLimit = 256;
+constexpr size_t kLineCacheBytes = size_t(16) << 20;
 // Wider than any window; a longer line is measured in full but drawn only this far.
 constexpr int64_t kMaxLineWidth = 16384;
 
@@ -88,7 +91,14 @@ void FontHolder::Close() {
     if (fallback_) TTF_CloseFont(fallback_);
   }
   font_ = fallback_ = nullptr;
+  ClearGlyphCache();
+}
+
+void FontHolder::ClearGlyphCache() {
   glyphs_.clear();
+  lines_.clear();
+  lineIndex_.clear();
+  lineBytes_ = 0;
 }
 
 int32_t FontHolder::Ascent() const {
@@ -210,6 +220,33 @@ TextLine FontHolder::Layout(std::string_view text) {
   return line;
 }
 
+const InkedLine& FontHolder::Line(std::string_view text) {
+  std::string key(UpToZero(text));
+  if (auto it = lineIndex_.find(key); it != lineIndex_.end()) {
+    lines_.splice(lines_.begin(), lines_, it->second);
+    return it->second->second;
+  }
+  const TextLine laid = Layout(key);
+  InkedLine line;
+  line.width = laid.width;
+  line.height = laid.height;
+  line.baseline = laid.baseline;
+  line.ink = InkOf(laid.alpha.data(), laid.width, laid.height);
+  const auto bytesOf = [](const InkedLine& l) {
+    return l.ink.runs.size() * sizeof(InkRun) + l.ink.coverage.size() + sizeof(InkedLine);
+  };
+  lineBytes_ += bytesOf(line);
+  lines_.emplace_front(key, std::move(line));
+  lineIndex_.emplace(std::move(key), lines_.begin());
+  // The oldest lines go; the one just made stays whatever its size.
+  while (lines_.size() > 1 && (lines_.size() > kLineCacheLimit || lineBytes_ > kLineCacheBytes)) {
+    lineBytes_ -= bytesOf(lines_.back().second);
+    lineIndex_.erase(lines_.back().first);
+    lines_.pop_back();
+  }
+  return lines_.front().second;
+}
+
 int32_t FontHolder::Measure(std::string_view text) {
   return int32_t(Place(text, false).width);
 }
@@ -250,7 +287,7 @@ void DrawLine(std::string_view text, int32_t x, int32_t y, bool yIsTop) {
     SDL_SetError("Parameter '%s' is invalid", "font");
     return;
   }
-  const TextLine line = holder.Layout(text);
+  const InkedLine& line = holder.Line(text);
   if (line.width <= 0) {
     SDL_SetError("Text has zero width");
     return;
@@ -265,8 +302,7 @@ void DrawLine(std::string_view text, int32_t x, int32_t y, bool yIsTop) {
       left >= float(picture.windowSize()) || top >= float(picture.windowSize())) {
     return;
   }
-  CurrentPicture().Text(line.alpha.data(), line.width, line.height, int32_t(left), int32_t(top),
-                        g->colour);
+  CurrentPicture().Text(line.ink, int32_t(left), int32_t(top), g->colour);
 }
 
 }  // namespace
