@@ -51,8 +51,8 @@ AppContext& OffscreenApp(int32_t scale) {
   }
   if (currentScale != scale) {
     if (app.screenTexture) SDL_DestroyTexture(app.screenTexture);
-    app.screenTexture = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_RGBA8888,
-                                          SDL_TEXTUREACCESS_TARGET, 240 * scale, 240 * scale);
+    app.screenTexture = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, 240 * scale, 240 * scale);
     app.destination = DestinationRect(false, scale, 0, 0);
     currentScale = scale;
   }

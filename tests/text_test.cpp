@@ -246,6 +246,38 @@ TEST(Text, CachedGlyphsDrawTheSamePixels) {
   EXPECT_EQ(Grab(app).px, fresh.px);
 }
 
+// A line drawn again comes from the line cache, laid over the picture in its new colour and
+// position: it must match the same line drawn fresh, over clear and half-covered ground, with
+// an opaque colour, a translucent one and one of alpha 0 (drawn opaque).
+TEST(Text, CachedLinesDrawTheSamePixels) {
+  const char* text = "Lines \xE3\x81\x82 kept jq";  // "Lines あ kept jq"
+  for (int32_t scale : {1, 3}) {
+    for (uint32_t colour : {0xFF20C0F0u, 0x8040FF80u, 0x00FF8000u}) {
+      const auto draw = [&](AppContext& app) {
+        ScreenGraphics.colour() = 0x80FF0000;  // ground that the line partly covers
+        ScreenGraphics.FillRect(10, 30, 40, 20);
+        ScreenGraphics.colour() = colour;
+        DrawString(text, 7, 44);
+        return Grab(app);
+      };
+      AppContext& app = UseScale(scale);
+      SharedFont.ClearGlyphCache();
+      const Screen fresh = draw(app);
+      ASSERT_FALSE(Ink(fresh).empty());
+      EXPECT_EQ(SharedFont.CachedLines(), 1u);
+
+      // Drawn from the cache in another colour and place, then again as before (the screen
+      // is cleared without reopening the font, which would empty the cache).
+      test::OffscreenApp(scale);
+      ScreenGraphics.colour() = 0xFFFFFFFF;
+      DrawString(text, 30, 100);
+      test::OffscreenApp(scale);
+      EXPECT_EQ(draw(app).px, fresh.px) << "scale " << scale << " colour " << std::hex << colour;
+      EXPECT_EQ(SharedFont.CachedLines(), 1u);
+    }
+  }
+}
+
 TEST(Text, WithoutAFontNothingIsDrawn) {
   AppContext& app = UseScale(1);
   FontHolder empty;

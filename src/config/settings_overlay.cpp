@@ -15,6 +15,7 @@
 #include "runtime/clock.h"
 #include "runtime/frame.h"
 #include "runtime/gamepad.h"
+#include "runtime/graphics.h"
 #include "runtime/input.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
@@ -328,8 +329,10 @@ void DrawOverlayHint(const std::string& text) {
   ImGui::TextUnformatted(text.c_str());
   ImGui::End();
   ImGui::Render();
-  SDL_SetRenderTarget(app->renderer, app->screenTexture);
+  // Over the screen picture as drawn so far this frame.
+  BeginDirectScreenDraw(app->renderer);
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  EndDirectScreenDraw(app->renderer);
 }
 
 nlohmann::json PcSettingsJson(const PcSettingsRecord& settings) {

@@ -1,29 +1,30 @@
-// Frame capture through the renderer's read-back.
+// Frame capture: the screen picture as it is composed for the window, and the window itself.
 #include "host/capture.h"
+
+#include <cstring>
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <fmt/format.h>
 
+#include "runtime/graphics.h"
 #include "runtime/log.h"
 
 namespace vyr {
 
-std::vector<uint8_t> ReadScreenPixels(AppContext& app, int32_t& width, int32_t& height) {
-  width = height = 0;
-  if (!app.renderer || !app.screenTexture) return {};
-  int w = 0, h = 0;
-  SDL_QueryTexture(app.screenTexture, nullptr, nullptr, &w, &h);
-  std::vector<uint8_t> pixels(size_t(w) * h * 4);
-  SDL_SetRenderTarget(app.renderer, app.screenTexture);
-  // ABGR8888 is R, G, B, A in memory order on little-endian machines.
-  if (SDL_RenderReadPixels(app.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), w * 4) !=
-      0) {
-    LogError("Could not read the screen: {}", SDL_GetError());
-    return {};
+std::vector<uint8_t> ReadScreenPixels(AppContext&, int32_t& width, int32_t& height) {
+  const ScreenPicture& picture = CurrentPicture();
+  const int32_t size = picture.windowSize();
+  std::vector<uint8_t> pixels(size_t(size) * size_t(size) * 4);
+  picture.Compose(pixels.data(), size * 4, false);
+  // RGBA8888 words to R, G, B, A bytes.
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    uint32_t word;
+    std::memcpy(&word, &pixels[i], 4);
+    word = SDL_Swap32(word);
+    std::memcpy(&pixels[i], &word, 4);
   }
-  width = w;
-  height = h;
+  width = height = size;
   return pixels;
 }
 

@@ -1,4 +1,4 @@
-// Frame capture: the screen texture written as a PNG file.
+// Frame capture: the screen picture written as a PNG file.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +9,14 @@
 
 namespace vyr {
 
-// Reads the screen texture as RGBA bytes, (240 x scale)^2 pixels, rows top to bottom.
+// The screen picture as RGBA bytes, (240 x scale)^2 pixels, rows top to bottom.
 std::vector<uint8_t> ReadScreenPixels(AppContext& app, int32_t& width, int32_t& height);
 
-// Writes the screen texture to DIR/frame-NNNNNN.png; false (logged) on failure.
+// Writes the screen picture to DIR/frame-NNNNNN.png; false (logged) on failure.
 bool CaptureFrame(AppContext& app, const std::filesystem::path& dir, int64_t turn);
 
 // Writes what is being drawn into the window (before it is shown) to DIR/frame-NNNNNN.png:
-// the settings overlay's frames, which are not in the screen texture.
+// the settings overlay's frames, which are not in the screen picture.
 bool CaptureWindow(AppContext& app, const std::filesystem::path& dir, int64_t turn);
 
 }  // namespace vyr

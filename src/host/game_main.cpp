@@ -107,8 +107,10 @@ void CreateWindowAndRenderer(AppContext& app, const CommandLine& options) {
               scale);
     }
     SDL_SetRenderDrawBlendMode(app.renderer, SDL_BLENDMODE_BLEND);
-    app.screenTexture = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_RGBA8888,
-                                          SDL_TEXTUREACCESS_TARGET, 240 * scale, 240 * scale);
+    // The screen picture is drawn in memory and written into this texture once per frame;
+    // ARGB8888 is the window's own layout, so showing it is a plain copy.
+    app.screenTexture = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, 240 * scale, 240 * scale);
   }
   if (app.screenTexture) {
     SDL_SetTextureScaleMode(app.screenTexture, SDL_ScaleModeNearest);

@@ -51,8 +51,8 @@ Plays the game from Vyr.jar and Vyr.sp in the data directory.
                          whole window, overlay included, for the overlay's turns)
   --capture-frames LIST  comma-separated turn numbers to capture (default: all)
   --dump-state FILE      write the game state as JSON when the program leaves
-  --test-scene NAME      run a built-in scene instead of the game: "draw", or "sound:L"
-                         (one effect at sound level L, 0..3)
+  --test-scene NAME      run a built-in scene instead of the game: "draw", "sprites",
+                         "text", or "sound:L" (one effect at sound level L, 0..3)
   --help                 show this text
   --version              show the version
 )";

@@ -1,4 +1,5 @@
-// Built-in scenes for benchmarks and tests: "draw" (a drawing-heavy frame) and "sound:L"
+// Built-in scenes for benchmarks and tests: "draw" (a drawing-heavy frame), "sprites" (sheet
+// frames and numbers), "text" (forty lines of text) and "sound:L"
 // (plays one effect at sound level L and waits for it to be heard).
 #pragma once
 

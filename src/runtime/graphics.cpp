@@ -1,6 +1,10 @@
 // Rectangle and image primitives, the offscreen canvases and presentation.
 #include "runtime/graphics.h"
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 #include <SDL.h>
 
 #include "runtime/clock.h"
@@ -17,29 +21,46 @@ std::array<Image, kCanvasCount> Canvases;
 namespace {
 
 AppContext* presentContext = nullptr;
+SDL_Texture* directTarget = nullptr;  // the render target of BeginDirectScreenDraw
 
-void SetDrawColour(SDL_Renderer* renderer, uint32_t c) {
-  SDL_SetRenderDrawColor(renderer, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, c >> 24);
+// Logical coordinates after the origin; positions far off the screen stay far off.
+int32_t Logical(float origin, int64_t v) {
+  const int64_t out = v + int64_t(origin);
+  return int32_t(std::clamp<int64_t>(out, INT32_MIN / 2, INT32_MAX / 2));
 }
 
-SDL_FRect ScaledRect(const GraphicsState& g, float x, float y, float w, float h) {
-  return {g.scale * (x + g.originX), g.scale * (y + g.originY), g.scale * w, g.scale * h};
-}
-
-void RenderImage(const GraphicsState& g, const Image& image, const SDL_Rect* source,
-                 const SDL_FRect& destination) {
-  SDL_SetRenderTarget(g.renderer, g.target);
-  // Unmirrored copies take the plain path: SDL2's software renderer sends every "ex" copy
-  // through its slow rotation code even when nothing rotates.
-  if (g.flipMode == 0) {
-    SDL_RenderCopyF(g.renderer, image.texture, source, &destination);
-  } else {
-    SDL_RenderCopyExF(g.renderer, image.texture, source, &destination, 0.0, nullptr,
-                      static_cast<SDL_RendererFlip>(g.flipMode));
-  }
+// A copy whose source reaches outside the image: the renderer's mirrored copy clips the
+// source but keeps the destination, so the rest is stretched over it.
+bool MirroredCopyClipsSource(const Image& image, int32_t sx, int32_t sy, int32_t w, int32_t h) {
+  return sx < 0 || sy < 0 || int64_t(sx) + w > image.pixels.width ||
+         int64_t(sy) + h > image.pixels.height;
 }
 
 }  // namespace
+
+ScreenPicture& CurrentPicture() {
+  Picture.EnsureScale(DisplayScale());
+  return Picture;
+}
+
+void DrawImagePart(const GraphicsState& g, const Image& image, int32_t x, int32_t y, int32_t sx,
+                   int32_t sy, int32_t w, int32_t h) {
+  if (!image.drawable() || w <= 0 || h <= 0) return;
+  const bool mirror = g.flipMode == 1;
+  const CopyRect copy = {sx, sy, w, h, x, y, mirror};
+  if (g.canvas) return CopyToBuffer(g.canvas->pixels, image.pixels, copy);
+  ScreenPicture& picture = CurrentPicture();
+  if (mirror && MirroredCopyClipsSource(image, sx, sy, w, h)) {
+    const int32_t s = picture.scale();
+    return picture.Stretch(image.pixels, sx, sy, w, h, x * s, y * s, w * s, h * s, true);
+  }
+  picture.Copy(image.pixels, copy);
+}
+
+Image::Image(SDL_Texture* t, PixelBuffer p) : texture(t), pixels(std::move(p)) {
+  width = float(pixels.width);
+  height = float(pixels.height);
+}
 
 Image::Image(SDL_Texture* t) : texture(t) {
   int w = 0, h = 0;
@@ -54,7 +75,10 @@ Image::~Image() {
 }
 
 Image::Image(Image&& other) noexcept
-    : width(other.width), height(other.height), texture(other.texture) {
+    : width(other.width),
+      height(other.height),
+      texture(other.texture),
+      pixels(std::move(other.pixels)) {
   other.texture = nullptr;
 }
 
@@ -64,6 +88,7 @@ Image& Image::operator=(Image&& other) noexcept {
     width = other.width;
     height = other.height;
     texture = other.texture;
+    pixels = std::move(other.pixels);
     other.texture = nullptr;
   }
   return *this;
@@ -79,36 +104,98 @@ GraphicsState& Graphics::Fields() {
 
 void Graphics::FillRect(int32_t x, int32_t y, int32_t w, int32_t h) {
   if (!state_) return WarnAbsentGraphics();
-  // SDL2's software renderer turns an empty float rectangle into a one-pixel line; an empty
-  // rectangle must cover nothing.
   if (w <= 0 || h <= 0) return;
   const GraphicsState& g = *state_;
-  SetDrawColour(g.renderer, g.colour);
-  SDL_SetRenderTarget(g.renderer, g.target);
-  const SDL_FRect rect = ScaledRect(g, float(x), float(y), float(w), float(h));
-  SDL_RenderFillRectF(g.renderer, &rect);
+  const int32_t lx = Logical(g.originX, x), ly = Logical(g.originY, y);
+  if (g.canvas) return FillBuffer(g.canvas->pixels, lx, ly, w, h, g.colour);
+  CurrentPicture().Fill(lx, ly, w, h, g.colour);
 }
 
 void Graphics::DrawImage(const Image& image, int32_t x, int32_t y) {
   if (!state_) return WarnAbsentGraphics();
-  RenderImage(*state_, image, nullptr,
-              ScaledRect(*state_, float(x), float(y), image.width, image.height));
+  const GraphicsState& g = *state_;
+  DrawImagePart(g, image, Logical(g.originX, x), Logical(g.originY, y), 0, 0, image.pixels.width,
+                image.pixels.height);
 }
 
 void Graphics::DrawImageRegion(const Image& image, int32_t x, int32_t y, int32_t sx, int32_t sy,
                                int32_t sw, int32_t sh) {
   if (!state_) return WarnAbsentGraphics();
   const GraphicsState& g = *state_;
-  const SDL_Rect source = {sx + int(g.originX), sy + int(g.originY), sw, sh};
-  RenderImage(g, image, &source, ScaledRect(g, float(x), float(y), float(sw), float(sh)));
+  DrawImagePart(g, image, Logical(g.originX, x), Logical(g.originY, y), Logical(g.originX, sx),
+                Logical(g.originY, sy), sw, sh);
 }
 
 void DrawImageScaled(const Image& image, int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx,
                      int32_t sy, int32_t sw, int32_t sh) {
   const GraphicsState* g = ScreenGraphics.state();
   if (!g) return WarnAbsentGraphics();
-  const SDL_Rect source = {sx + int(g->originX), sy + int(g->originY), sw, sh};
-  RenderImage(*g, image, &source, ScaledRect(*g, float(dx), float(dy), float(dw), float(dh)));
+  const int32_t x = Logical(g->originX, dx), y = Logical(g->originY, dy);
+  sx = Logical(g->originX, sx);
+  sy = Logical(g->originY, sy);
+  if (dw == sw && dh == sh) return DrawImagePart(*g, image, x, y, sx, sy, sw, sh);
+  if (!image.drawable() || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+  // Squashed or stretched: drawn at window resolution.
+  ScreenPicture& picture = CurrentPicture();
+  const int64_t s = picture.scale();
+  const auto window = [&](int64_t v) {
+    return int32_t(std::clamp<int64_t>(v * s, INT32_MIN / 2, INT32_MAX / 2));
+  };
+  picture.Stretch(image.pixels, sx, sy, sw, sh, window(x), window(y), window(dw), window(dh),
+                  g->flipMode == 1);
+}
+
+void UploadPicture(SDL_Texture* texture) {
+  if (!texture) return;
+  const ScreenPicture& picture = CurrentPicture();
+  Uint32 format = 0;
+  int access = 0, w = 0, h = 0;
+  if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0) return;
+  if (w != picture.windowSize() || h != picture.windowSize()) return;
+  const bool argb = format == SDL_PIXELFORMAT_ARGB8888;
+  bool opaque = true;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (access == SDL_TEXTUREACCESS_STREAMING &&
+      SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+    opaque = picture.Compose(pixels, pitch, argb);
+    SDL_UnlockTexture(texture);
+  } else {
+    std::vector<uint32_t> buffer(size_t(w) * size_t(h));
+    opaque = picture.Compose(buffer.data(), w * 4, argb);
+    SDL_UpdateTexture(texture, nullptr, buffer.data(), w * 4);
+  }
+  // An opaque picture is copied as it is; one with holes is laid over the black window as
+  // before.
+  SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
+void BeginDirectScreenDraw(SDL_Renderer* renderer) {
+  const int32_t size = CurrentPicture().windowSize();
+  int w = 0, h = 0;
+  if (directTarget &&
+      (SDL_QueryTexture(directTarget, nullptr, nullptr, &w, &h) != 0 || w != size)) {
+    SDL_DestroyTexture(directTarget);
+    directTarget = nullptr;
+  }
+  if (!directTarget) {
+    directTarget =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, size, size);
+  }
+  if (!directTarget) return;
+  UploadPicture(directTarget);
+  SDL_SetRenderTarget(renderer, directTarget);
+}
+
+void EndDirectScreenDraw(SDL_Renderer* renderer) {
+  if (!directTarget) return;
+  const int32_t size = CurrentPicture().windowSize();
+  std::vector<uint32_t> pixels(size_t(size) * size_t(size));
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA8888, pixels.data(), size * 4) ==
+      0) {
+    Picture.Adopt(pixels.data());
+  }
+  SDL_SetRenderTarget(renderer, nullptr);
 }
 
 void SetPresentContext(AppContext* app) {
@@ -121,6 +208,7 @@ AppContext* PresentContext() {
 void PresentNow() {
   AppContext* app = presentContext;
   if (!app || !app->renderer) return;
+  UploadPicture(app->screenTexture);
   SDL_SetRenderTarget(app->renderer, nullptr);
   SDL_SetRenderDrawColor(app->renderer, 0, 0, 0, 255);
   SDL_RenderClear(app->renderer);
@@ -147,14 +235,12 @@ void SleepMs(int32_t ms) {
 
 void CreateCanvases(SDL_Renderer* renderer) {
   for (int i = 0; i < kCanvasCount; ++i) {
-    const int h = i < 8 ? 240 : 68;
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 240, h);
-    if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-    Canvases[i] = Image(texture);
+    PixelBuffer pixels;
+    pixels.Reset(240, i < 8 ? 240 : 68);
+    Canvases[i] = Image(nullptr, std::move(pixels));
     GraphicsState state;
     state.renderer = renderer;
-    state.target = texture;
+    state.canvas = &Canvases[i];
     CanvasGraphics[i].Init(state);
   }
 }

@@ -51,13 +51,13 @@ SDL_Renderer* CurrentRenderer() {
   return nullptr;
 }
 
-// Copies the indexed surface into the sheet's streaming texture; transparent pixels get
-// alpha 0.
-void UploadSheet(SDL_Texture* texture, SDL_Surface* surface) {
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA8888, 0);
-  if (!rgba) return;
-  SDL_UpdateTexture(texture, nullptr, rgba->pixels, rgba->pitch);
-  SDL_FreeSurface(rgba);
+// Copies the indexed surface into the sheet's pixels and its streaming texture; transparent
+// pixels get alpha 0.
+void UploadSheet(SheetImage& image) {
+  image.pixels = PixelsOfSurface(image.surface);
+  if (image.texture && !image.pixels.pixels.empty()) {
+    SDL_UpdateTexture(image.texture, nullptr, image.pixels.pixels.data(), image.pixels.width * 4);
+  }
 }
 
 int32_t ColourWord(const SDL_Color& c) {
@@ -182,7 +182,9 @@ void ReadSetLengths() {
 
 }  // namespace
 
-SheetImage::SheetImage(SDL_Texture* t, SDL_Surface* indexed) : Image(t), surface(indexed) {}
+SheetImage::SheetImage(SDL_Texture* t, SDL_Surface* indexed) : Image(t), surface(indexed) {
+  UploadSheet(*this);
+}
 
 SheetImage::~SheetImage() {
   if (surface) SDL_FreeSurface(surface);
@@ -230,9 +232,11 @@ Image LoadImageFile(const std::filesystem::path& path) {
   if (!surface) return Image();
   SDL_Renderer* renderer = CurrentRenderer();
   SDL_Texture* texture = renderer ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
+  PixelBuffer pixels = PixelsOfSurface(surface);
   SDL_FreeSurface(surface);
-  if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-  return Image(texture);
+  if (!texture) return Image();
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  return Image(texture, std::move(pixels));
 }
 
 SheetImage DecodeSheetImage(std::span<const uint8_t> bytes) {
@@ -242,6 +246,10 @@ SheetImage DecodeSheetImage(std::span<const uint8_t> bytes) {
   // Only GIF: the packs hold nothing else, and no other decoder sees the player's bytes.
   SDL_Surface* surface = IMG_LoadGIF_RW(stream);
   SDL_RWclose(stream);
+  return SheetImageFromSurface(surface);
+}
+
+SheetImage SheetImageFromSurface(SDL_Surface* surface) {
   if (!surface) return SheetImage();
   SDL_Renderer* renderer = CurrentRenderer();
   SDL_Texture* texture =
@@ -254,7 +262,6 @@ SheetImage DecodeSheetImage(std::span<const uint8_t> bytes) {
   }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-  UploadSheet(texture, surface);
   return SheetImage(texture, surface);
 }
 
@@ -327,7 +334,7 @@ void ApplyPaletteSet(int32_t sheet, int32_t set) {
     written[i] = {uint8_t(w), uint8_t(w >> 8), uint8_t(w >> 16), uint8_t(w >> 24)};
   }
   SDL_SetPaletteColors(palette, written.data(), 0, n);
-  UploadSheet(image.texture, image.surface);
+  UploadSheet(image);
 }
 
 void DrawFrame(int32_t sheet, int32_t frame, int32_t x, int32_t y, bool toCanvas) {
@@ -335,22 +342,16 @@ void DrawFrame(int32_t sheet, int32_t frame, int32_t x, int32_t y, bool toCanvas
   if (!g) return WarnAbsentGraphics();
   if (!FrameInTables(sheet, frame)) return;
   const Image& image = Images.SheetImages[sheet];
-  if (!image.texture) return;
-  const int32_t w = Sheets.FrameW[sheet][frame], h = Sheets.FrameH[sheet][frame];
-  const SDL_Rect source = {Sheets.FrameX[sheet][frame] + int(g->originX),
-                           Sheets.FrameY[sheet][frame] + int(g->originY), w, h};
+  if (!image.drawable()) return;
   // Mirroring flips the picture inside the destination; the offset stays as it is.
-  const double dx = double(x) + Sheets.FrameDX[sheet][frame] + g->originX;
-  const double dy = double(y) + Sheets.FrameDY[sheet][frame] + g->originY;
-  const SDL_FRect destination = {float(g->scale * dx), float(g->scale * dy), g->scale * float(w),
-                                 g->scale * float(h)};
-  SDL_SetRenderTarget(g->renderer, g->target);
-  if (g->flipMode == 0) {
-    SDL_RenderCopyF(g->renderer, image.texture, &source, &destination);
-  } else {
-    SDL_RenderCopyExF(g->renderer, image.texture, &source, &destination, 0.0, nullptr,
-                      static_cast<SDL_RendererFlip>(g->flipMode));
-  }
+  const auto logical = [](float origin, int64_t v) {
+    return int32_t(std::clamp<int64_t>(v + int64_t(origin), INT32_MIN / 2, INT32_MAX / 2));
+  };
+  DrawImagePart(*g, image, logical(g->originX, int64_t(x) + Sheets.FrameDX[sheet][frame]),
+                logical(g->originY, int64_t(y) + Sheets.FrameDY[sheet][frame]),
+                logical(g->originX, Sheets.FrameX[sheet][frame]),
+                logical(g->originY, Sheets.FrameY[sheet][frame]), Sheets.FrameW[sheet][frame],
+                Sheets.FrameH[sheet][frame]);
 }
 
 void DrawNumber(int32_t value, int32_t x, int32_t y, int32_t width, int32_t alignment,

@@ -10,6 +10,8 @@
 
 #include "runtime/image.h"
 
+struct SDL_Surface;
+
 namespace vyr {
 
 constexpr int kUiImageCount = 10;
@@ -53,6 +55,9 @@ extern PaletteState Palettes;
 Image LoadImageFile(const std::filesystem::path& path);
 // Decodes a GIF held in memory into a sheet image (empty when it does not decode).
 SheetImage DecodeSheetImage(std::span<const uint8_t> bytes);
+// Makes a sheet image from an 8-bit indexed surface, which it takes over (built-in scenes draw
+// their own sheets this way).
+SheetImage SheetImageFromSurface(SDL_Surface* indexed);
 
 // Fills SheetImages 0..41 from pack A or 42..56 from pack B. Returns how many images decoded;
 // an image that does not decode leaves its slot empty.

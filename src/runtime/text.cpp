@@ -22,6 +22,9 @@ namespace {
 
 // A text with many distinct kanji can grow the cache; past this it starts afresh.
 constexpr size_t kGlyphCacheLimit = 4096;
+// Lines kept for drawing: enough for every line of a busy screen at the largest scale.
+constexpr size_t kLineCacheLimit = 256;
+constexpr size_t kLineCacheBytes = size_t(16) << 20;
 // Wider than any window; a longer line is measured in full but drawn only this far.
 constexpr int64_t kMaxLineWidth = 16384;
 
@@ -88,7 +91,14 @@ void FontHolder::Close() {
     if (fallback_) TTF_CloseFont(fallback_);
   }
   font_ = fallback_ = nullptr;
+  ClearGlyphCache();
+}
+
+void FontHolder::ClearGlyphCache() {
   glyphs_.clear();
+  lines_.clear();
+  lineIndex_.clear();
+  lineBytes_ = 0;
 }
 
 int32_t FontHolder::Ascent() const {
@@ -210,6 +220,33 @@ TextLine FontHolder::Layout(std::string_view text) {
   return line;
 }
 
+const InkedLine& FontHolder::Line(std::string_view text) {
+  std::string key(UpToZero(text));
+  if (auto it = lineIndex_.find(key); it != lineIndex_.end()) {
+    lines_.splice(lines_.begin(), lines_, it->second);
+    return it->second->second;
+  }
+  const TextLine laid = Layout(key);
+  InkedLine line;
+  line.width = laid.width;
+  line.height = laid.height;
+  line.baseline = laid.baseline;
+  line.ink = InkOf(laid.alpha.data(), laid.width, laid.height);
+  const auto bytesOf = [](const InkedLine& l) {
+    return l.ink.runs.size() * sizeof(InkRun) + l.ink.coverage.size() + sizeof(InkedLine);
+  };
+  lineBytes_ += bytesOf(line);
+  lines_.emplace_front(key, std::move(line));
+  lineIndex_.emplace(std::move(key), lines_.begin());
+  // The oldest lines go; the one just made stays whatever its size.
+  while (lines_.size() > 1 && (lines_.size() > kLineCacheLimit || lineBytes_ > kLineCacheBytes)) {
+    lineBytes_ -= bytesOf(lines_.back().second);
+    lineIndex_.erase(lines_.back().first);
+    lines_.pop_back();
+  }
+  return lines_.front().second;
+}
+
 int32_t FontHolder::Measure(std::string_view text) {
   return int32_t(Place(text, false).width);
 }
@@ -250,39 +287,22 @@ void DrawLine(std::string_view text, int32_t x, int32_t y, bool yIsTop) {
     SDL_SetError("Parameter '%s' is invalid", "font");
     return;
   }
-  const TextLine line = holder.Layout(text);
+  const InkedLine& line = holder.Line(text);
   if (line.width <= 0) {
     SDL_SetError("Text has zero width");
     return;
   }
-  const uint32_t c = g->colour;
-  const uint32_t alpha = (c >> 24) ? (c >> 24) : 255;
-  const uint32_t rgb = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, line.width, line.height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface) return;
-  for (int32_t row = 0; row < line.height; ++row) {
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                            size_t(row) * surface->pitch);
-    const uint8_t* cover = &line.alpha[size_t(row) * line.width];
-    for (int32_t col = 0; col < line.width; ++col) {
-      const uint32_t a = alpha == 255 ? cover[col] : (cover[col] * alpha + 127) / 255;
-      out[col] = a << 24 | rgb;
-    }
+  // The line's pixels are laid one to one over the window picture, baseline at y.
+  const ScreenPicture& picture = CurrentPicture();
+  const float ratio = g->scale / float(Scale());
+  const float left = g->scale * (float(x) + g->originX);
+  const float top =
+      g->scale * (float(y) + g->originY) - (yIsTop ? 0.0f : float(line.baseline) * ratio);
+  if (left < -float(line.width) || top < -float(line.height) ||
+      left >= float(picture.windowSize()) || top >= float(picture.windowSize())) {
+    return;
   }
-  const float display = float(Scale());
-  const float ratio = g->scale / display;
-  const SDL_FRect destination = {
-      g->scale * (float(x) + g->originX),
-      g->scale * (float(y) + g->originY) - (yIsTop ? 0.0f : float(line.baseline) * ratio),
-      float(line.width) * ratio, float(line.height) * ratio};
-  SDL_SetRenderTarget(g->renderer, g->target);
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(g->renderer, surface);
-  SDL_FreeSurface(surface);
-  if (!texture) return;
-  if (g->scale < display) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-  SDL_RenderCopyF(g->renderer, texture, nullptr, &destination);
-  SDL_DestroyTexture(texture);
+  CurrentPicture().Text(line.ink, int32_t(left), int32_t(top), g->colour);
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <list>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "runtime/picture.h"
 
 struct _TTF_Font;
 
@@ -28,6 +32,13 @@ struct TextLine {
   int32_t width = 0, height = 0;
   int32_t baseline = 0;  // row of the baseline
   std::vector<uint8_t> alpha;
+};
+
+// A laid-out line as drawing uses it: its ink, and where its baseline lies.
+struct InkedLine {
+  int32_t width = 0, height = 0;
+  int32_t baseline = 0;
+  Ink ink;
 };
 
 class FontHolder {
@@ -54,11 +65,15 @@ class FontHolder {
   TextLine Layout(std::string_view text);
   // Width of that line in window pixels.
   int32_t Measure(std::string_view text);
+  // The ink of Layout(text), kept for the lines drawn most recently. The reference holds
+  // until the next call.
+  const InkedLine& Line(std::string_view text);
 
-  // Glyphs are kept once rendered; the cache holds exactly what the library renders, so a
-  // cached line is the same pixels as a fresh one.
-  void ClearGlyphCache() { glyphs_.clear(); }
+  // Glyphs and lines are kept once rendered; the caches hold exactly what the library renders,
+  // so a cached line is the same pixels as a fresh one. Clearing drops both.
+  void ClearGlyphCache();
   size_t CachedGlyphs() const { return glyphs_.size(); }
+  size_t CachedLines() const { return lines_.size(); }
 
  private:
   struct Placement {
@@ -74,6 +89,11 @@ class FontHolder {
   _TTF_Font* fallback_ = nullptr;
   int32_t spacing_ = 0;
   std::unordered_map<uint32_t, GlyphBitmap> glyphs_;
+  // Most recently drawn first; the index points into the list.
+  std::list<std::pair<std::string, InkedLine>> lines_;
+  std::unordered_map<std::string, std::list<std::pair<std::string, InkedLine>>::iterator>
+      lineIndex_;
+  size_t lineBytes_ = 0;
 };
 
 extern FontHolder SharedFont;
