@@ -157,6 +157,7 @@ class FieldWalk : public ::testing::Test {
     ResetGameState();
     ResetScripts();
     ResetSceneControl();
+    ResetSceneRequests();
     ResetMessages();
     ResetMessageWindow();
     ResetField();
@@ -314,7 +315,7 @@ TEST_F(FieldWalk, APickUpIsTakenOnceAndNamesItsContent) {
 }
 
 TEST_F(FieldWalk, AnItemAtNinetyNineIsNotRaisedButThePickUpIsStillRemoved) {
-  Items.ItemNames[2].Name = "Gizmo";
+  BootTables.ItemNames[2].Name = "Gizmo";
   // Item kind 2 in the variant the area and the seed select.
   const int32_t entry = 2 * 5 + (0 + Store.ScratchpadHeader[75] / 10) % 5;
   Items.ItemTable[size_t(entry)] = 99 << 16;
@@ -452,6 +453,9 @@ TEST_F(FieldWalk, StepsPastTheThresholdStartTheEncounterFlashThenTheBattle) {
   EXPECT_EQ(ScriptRequests.TransitionCountdown, 8);
   ASSERT_GE(Field.EncounterIndex, 0);
   EXPECT_EQ(ScriptRequests.PendingEncounter, 11 + Field.EncounterIndex);
+  EXPECT_TRUE(SceneRequests.BattleRequest.Pending);
+  EXPECT_EQ(SceneRequests.BattleRequest.Encounter, 11 + Field.EncounterIndex);
+  EXPECT_EQ(SceneRequests.BattleRequest.WaveIndex, 0);
   EXPECT_EQ(World.StepsWalked, 0);
 }
 

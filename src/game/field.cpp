@@ -352,11 +352,20 @@ void JackSequence() {
   Scene.SceneRequest = 0;
 }
 
+// Hands over to the battle: a random encounter of the area, or the one a script asked for.
 void StartBattle() {
-  int32_t encounter = ScriptRequests.PendingEncounter;
+  BattleRequestRecord request;
+  request.Pending = true;
   Field.EncounterIndex = -1;
-  if (ScriptMachine.RunningFlag == kScriptEnded) encounter = ChooseEncounter();
-  ScriptRequests.PendingEncounter = encounter;
+  if (ScriptMachine.RunningFlag == kScriptEnded) {
+    request.Encounter = ChooseEncounter();
+  } else {
+    request.Encounter = ScriptRequests.PendingEncounter;
+    request.WaveRow = ScriptRequests.WaveRow;
+    request.WaveIndex = ScriptRequests.WaveIndex;
+  }
+  ScriptRequests.PendingEncounter = request.Encounter;
+  SceneRequests.BattleRequest = request;
   Scene.ReturnMode = kModeField;
   Scene.GameMode = kModeBattle;
   ScriptRequests.TransitionCountdown = kFlashSteps;

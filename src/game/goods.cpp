@@ -39,7 +39,7 @@ std::string NameOfGoods(int32_t kind, int32_t value) {
       return fmt::format("{} Skorlets", value);
     case kGoodsItem:
       if (value < 0 || value >= kItemCount) return std::string();
-      return Items.ItemNames[size_t(value / kSkillVariantCount)].Name;
+      return BootTables.ItemNames[size_t(value / kSkillVariantCount)].Name;
     case kGoodsFullEnergy:
       return "FullEnergy";
     case kGoodsMemory:

@@ -5,6 +5,7 @@
 #include "config/settings_overlay.h"
 #include "game/boot.h"
 #include "game/boot_tables.h"
+#include "game/field.h"
 #include "game/hub.h"
 #include "game/message_window.h"
 #include "game/scene_flow.h"
@@ -55,6 +56,7 @@ void ResetAllState() {
   ResetHub();
   ResetPlaceData();
   ResetPlacePictures();
+  ResetField();
   // src/host
   ResetTitle();
 }
