@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "boot_content.h"
 #include "game/field.h"
 #include "resources/game_state.h"
 #include "game/message_window.h"
@@ -497,6 +498,36 @@ TEST_F(FieldWalk, DamagedAreaDataIsHeldInBounds) {
   DrawMap(Player.PlayerX, Player.PlayerY);
   DrawMapLayer(0);
   DrawMapLayer(1);
+}
+
+// The demo run whole: "START GAME" resumes a save standing in area 0 beside its exit 8; the
+// player walks onto the exit, warps to area 1 and lands on its exit 8.
+TEST(FieldRun, TheDemoWalksThroughAnExitIntoTheNextArea) {
+  const auto dir = test::TempDir();
+  std::string error;
+  const auto data = test::BuildDemoData(
+      dir,
+      [](json& m) {
+        test::PutSave(m, 1, 0, kModeField);
+        m["save"]["0"] = 0;             // area 0
+        m["save"]["1"] = 30 * 20 + 15;  // beside exit 8 at column 20, row 11
+        m["save"]["2"] = 30 * 10 + 8;
+      },
+      error);
+  ASSERT_FALSE(data.empty()) << error;
+  test::WriteFile(data / "input.txt", "1 press A\n4 hold DOWN 8\n");
+  const auto result = test::RunGame({"--headless", "--data-dir", data.string(), "--frames", "30",
+                                     "--input", (data / "input.txt").string(), "--dump-state",
+                                     (data / "state.json").string()});
+  ASSERT_EQ(result.status, 0) << result.output;
+  const json state = json::parse(test::ReadFile(data / "state.json"));
+  EXPECT_EQ(state["GameMode"], kModeField);
+  EXPECT_EQ(state["CurrentArea"], 1);
+  EXPECT_EQ(state["PlayerX"], 30 * 20 + 15);  // area 1's exit 8 (the B at column 20, row 2)
+  EXPECT_EQ(state["PlayerY"], 30 * 2 + 8);
+  EXPECT_EQ(state["WarpDirection"], 0);
+  EXPECT_EQ(state["AreaObjectStates"][0]["pickups"][0], 1);
+  EXPECT_EQ(state["ObjectInReach"], -1);
 }
 
 }  // namespace
