@@ -7,9 +7,11 @@
 
 #include "boot_content.h"
 #include "game/field.h"
+#include "game/hub.h"
 #include "resources/game_state.h"
 #include "game/message_window.h"
 #include "resources/scene_state.h"
+#include "game/scene_flow.h"
 #include "game/scripts.h"
 #include "packed_content.h"
 #include "resources/messages.h"
@@ -91,6 +93,9 @@ const json kArea1 = {
 };
 
 constexpr const char* kBank0 = R"(
+script 4
+  msg 3 src=3 portrait=31
+  end 0
 script 5
   msg 1 src=3 portrait=31
   end 0
@@ -126,21 +131,25 @@ class FieldWalk : public ::testing::Test {
     messages[0] = {"Got {arg}!"};
     messages[1] = {"A point speaks."};
     messages[2] = {"A door speaks."};
+    messages[3] = {"Home again."};
     messages[40] = {"Jacking out!"};
     // Table 3 takes message 39 from record 15 of segment 35.
     json overrides = json::array();
     for (int k = 0; k < 16; ++k) overrides.push_back(nullptr);
     overrides[15] = {"Jack out?", "Yes          No"};
-    const json manifest = {{"jar", {{{"path", "data/new/unused.dat"}, {"text", "-"}}}},
-                           {"segments",
-                            {{"6", {{"field_maps", "areas.json"}}},
-                             {"7", {{"area_tables", "areas.json"}}},
-                             {"11", {{"messages", messages}}},
-                             {"15", {{"scripts", "bank3.txt"}}},
-                             {"35", {{"messages", overrides}}}}},
-                           {"scenario",
-                            {{"areas", {{"area_records", "areas.json"}}},
-                             {"scenario_scripts", {{"scripts", "bank0.txt"}}}}}};
+    const json manifest = {
+        {"jar", {{{"path", "data/new/unused.dat"}, {"text", "-"}}}},
+        {"segments",
+         {{"6", {{"field_maps", "areas.json"}}},
+          {"7", {{"area_tables", "areas.json"}}},
+          {"11", {{"messages", messages}}},
+          {"15", {{"scripts", "bank3.txt"}}},
+          {"35", {{"messages", overrides}}}}},
+        {"scenario",
+         {{"areas", {{"area_records", "areas.json"}}},
+          // Place 0, where the jack-outs arrive, with its arrival script.
+          {"places", {{"place_records", {{"places", {{"0", {{"arrival", {4}}}}}}}}}},
+          {"scenario_scripts", {{"scripts", "bank0.txt"}}}}}};
     const std::string failure = test::LoadPackedContent(manifest, dir);
     ASSERT_EQ(failure, "");
     saved_ = new ScratchpadStore(Store);
@@ -162,6 +171,10 @@ class FieldWalk : public ::testing::Test {
     ResetMessages();
     ResetMessageWindow();
     ResetField();
+    ResetHubShared();
+    ResetHub();
+    ResetPlaceData();
+    ResetPlacePictures();
     SeedRandom(7);
     Input = InputState{};
     Scene.GameMode = kModeField;
@@ -170,6 +183,7 @@ class FieldWalk : public ::testing::Test {
     World.PickUpStates[0] = {1, 1, 0, 0};
     World.DoorStates[0] = {1, 0};
     World.EventPointStates[0] = {1, 1, 0, 0};
+    Player.CurrentPlace = 0;
     LoadArea(0, false);
     Quiet();
   }
@@ -416,6 +430,7 @@ TEST_F(FieldWalk, JackOutQuestionAnsweredNoClosesWithoutAWarp) {
 }
 
 TEST_F(FieldWalk, JackOutAnsweredYesWarpsThenLeavesForTheHub) {
+  World.PersonSlotStates[0][3] = 1;  // place 0's arrival state: its first arrival script
   Step(0, KEY_R);
   Step(0, KEY_LEFT);
   EXPECT_EQ(Scene.ChoiceMode, 1);
@@ -428,11 +443,39 @@ TEST_F(FieldWalk, JackOutAnsweredYesWarpsThenLeavesForTheHub) {
   EXPECT_EQ(Scene.DialogueState, 0);
   EXPECT_EQ(ScriptRequests.WarpDirection, 1);
   EXPECT_EQ(Scene.SceneRequest, 1);
-  for (int k = 0; k < 30 && Scene.GameMode == kModeField; ++k) Step();
+  // The warp, then the hub's leaving transition (kind 3) over the map.
+  for (int k = 0; k < 10 && Hub.JackStep == 0; ++k) Step();
+  EXPECT_EQ(HubShared.HubSubState, kJackLeaveField);
+  for (int k = 0; k < 60 && Scene.GameMode == kModeField; ++k) Step();
   EXPECT_EQ(Scene.GameMode, kModeLocationHub);
   EXPECT_EQ(Scene.SceneRequest, 0);
-  EXPECT_EQ(Field.JackCounter, 0);
   EXPECT_EQ(ScriptRequests.WarpDirection, 2);
+  // The hub plays its arrival from the field, then the place's arrival script speaks.
+  EXPECT_EQ(HubShared.HubSubState, kJackEnterHub);
+  EXPECT_EQ(Hub.JackStep, 1);
+  for (int k = 0; k < 100 && Hub.JackStep != 0; ++k) HubStep();
+  EXPECT_EQ(HubShared.HubSubState, kHubIconMenu);
+  EXPECT_EQ(ScriptMachine.ScriptNumber, 4);
+  HubStep();
+  EXPECT_EQ(Line(0), "Home again.");
+}
+
+TEST_F(FieldWalk, TheArrivalFromTheHubPlaysBeforeThePlayerWalks) {
+  // As the hub leaves it at a jack-in.
+  HubShared.HubSubState = kJackEnterField;
+  Hub.JackStep = 1;
+  Stand(8, 10);
+  int frames = 0;
+  while (Hub.JackStep != 0 && frames < 100) {
+    Step(KEY_DOWN);  // held all along: the transition does not walk
+    ++frames;
+  }
+  EXPECT_GT(frames, 2);
+  EXPECT_EQ(Player.PlayerY, 30 * 10 + 8);
+  EXPECT_EQ(HubShared.HubSubState, kHubIconMenu);
+  EXPECT_EQ(Scene.GameMode, kModeField);
+  Step(KEY_DOWN);
+  EXPECT_GT(Player.PlayerY, 30 * 10 + 8);
 }
 
 TEST_F(FieldWalk, StepsPastTheThresholdStartTheEncounterFlashThenTheBattle) {

@@ -79,8 +79,9 @@ void CloseSystemMessage() {
 }
 
 void StartJackOut() {
-  Field.JackCounter = 1;
-  Field.JackKind = 3;
+  HubShared.HubSubState = kJackLeaveField;
+  Hub.JackStep = 1;
+  Hub.JackToggle = false;
 }
 
 // The end of the leaving half of a warp: the jack-out, another area, or back where it began.
@@ -335,18 +336,23 @@ void ScriptStep() {
   }
 }
 
+// The hub's jack transition of the hub state's kind: the arrival from the hub (kind 1), after
+// which the player walks, or the jack-out (kind 3), after which the hub plays its own arrival
+// and then the place's arrival script.
 void JackSequence() {
   DrawFieldScene();
-  if (!FieldJackTransition(Field.JackCounter, Field.JackKind)) {
-    ++Field.JackCounter;
+  const int32_t kind = HubShared.HubSubState;
+  if (!JackTransition(Hub.JackStep, kind)) {
+    ++Hub.JackStep;
     return;
   }
-  const int32_t kind = Field.JackKind;
-  Field.JackCounter = 0;
-  Field.JackKind = 0;
-  if (kind == 1) return;  // arrived from the hub
-  EnterPlace(Player.CurrentPlace, true);
-  Scene.GameMode = kModeLocationHub;
+  Hub.JackStep = 0;
+  if (kind == kJackEnterField) {
+    // Nothing runs any more: the hub state no longer names a transition.
+    HubShared.HubSubState = kHubIconMenu;
+    return;
+  }
+  ArriveInHubFromField();
   WaitSinceFrameBegan(kArrivalWaitMs);
   ScriptRequests.WarpDirection = 2;
   Scene.SceneRequest = 0;
@@ -404,13 +410,8 @@ void NormalStep() {
 
 }  // namespace
 
-void StartFieldArrival() {
-  Field.JackCounter = 1;
-  Field.JackKind = 1;
-}
-
 void FieldStep() {
-  if (Field.JackCounter > 0) return JackSequence();
+  if (Hub.JackStep > 0) return JackSequence();
   if (ScriptRequests.TransitionCountdown > 0) return PendingBattle();
   NormalStep();
 }

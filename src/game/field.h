@@ -69,15 +69,15 @@ struct AreaTablesRecord {
 extern AreaTablesRecord AreaTables;
 
 // The field's scene variables beyond the player's position (Player) and the warp, which the
-// script machine can start (ScriptRequests.WarpDirection / WarpCounter).
+// script machine can start (ScriptRequests.WarpDirection / WarpCounter). The jack transitions
+// the field plays are the hub's: their kind is HubShared.HubSubState (1 arriving from the hub,
+// 3 leaving for it) and their step Hub.JackStep.
 struct FieldRecord {
   int32_t WalkPhase = 0;        // 0 standing, 1..8 walking
   int32_t ObjectInReach = -1;   // a cell code, -1 none
   int32_t ReachCell = -1;       // its cell index
   int32_t WarpExit = 0;         // exit code the running warp leaves by, 0 none
   int32_t WarpCell = -1;        // cell a warp last ran on; no warp starts there until left
-  int32_t JackCounter = 0;      // step of the jack transition playing in the field, 0 none
-  int32_t JackKind = 0;         // 1 arriving from the hub, 3 leaving for it
   int32_t SystemMessage = 0;    // the system message shown (FieldMessage)
   int32_t EncounterIndex = -1;  // encounter-list entry of the last random battle, -1 none
   bool Moved = false;           // the player moved this frame
@@ -127,13 +127,6 @@ void DrawMap(int32_t x, int32_t y);
 void DrawMapLayer(int32_t layer);
 // The striped encounter flash of step 1..8 (black bands closing in from both sides).
 void DrawBattleWipe(int32_t step);
-// The jack transitions that play in the field: kind 1 arriving, kind 3 leaving. True once the
-// transition of `step` has finished.
-bool FieldJackTransition(int32_t step, int32_t kind);
-
-// The hub's jack-in hands over with this: the field plays the arrival transition first.
-void StartFieldArrival();
-
 // The encounter the field's random battle fights in the current area; sets EncounterIndex.
 int32_t ChooseEncounter();
 

@@ -196,20 +196,4 @@ void DrawBattleWipe(int32_t step) {
   }
 }
 
-bool FieldJackTransition(int32_t step, int32_t kind) {
-  if (kind == 1) {
-    // Arriving: a white frame whose opening widens with three times the square of the step.
-    const int32_t inset = std::max(0, 120 - 3 * step * step);
-    Fill(kWhite, 0, 0, 240, inset);
-    Fill(kWhite, 0, 240 - inset, 240, inset);
-    Fill(kWhite, 0, 0, inset, 240);
-    Fill(kWhite, 240 - inset, 0, inset, 240);
-    return step >= 8;
-  }
-  // Leaving: a white square opens from the player's figure until it covers the screen.
-  const int32_t half = std::min(180, 4 * step * step);
-  Fill(kWhite, kScreenX - half, kFigureY + 15 - half, 2 * half, 2 * half);
-  return step >= 8;
-}
-
 }  // namespace vyr

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/field.h"
+#include "game/hub.h"
 #include "resources/game_state.h"
 #include "game/scripts.h"
 #include "host/state_dump_parts.h"
@@ -12,7 +13,7 @@ namespace vyr {
 void DumpField(nlohmann::json& j) {
   j["WarpCounter"] = ScriptRequests.WarpCounter;
   j["WarpDirection"] = ScriptRequests.WarpDirection;
-  j["JackCounter"] = Field.JackCounter;
+  j["JackCounter"] = Hub.JackStep;  // the field plays the hub's transitions
   j["StepsWalked"] = World.StepsWalked;
   j["StepThreshold"] = World.EncounterThreshold;
   j["ObjectInReach"] = Field.ObjectInReach;
