@@ -6,6 +6,7 @@
 #include "config/settings_overlay.h"
 #include "game/boot.h"
 #include "game/boot_tables.h"
+#include "game/field.h"
 #include "game/hub.h"
 #include "game/message_window.h"
 #include "game/scene_flow.h"
@@ -57,6 +58,7 @@ void ResetAllState() {
   ResetHub();
   ResetPlaceData();
   ResetPlacePictures();
+  ResetField();
   // src/battle
   ResetBattleState();
   BattleEnvironment = BattleEnvironmentRecord{};

@@ -14,6 +14,7 @@ nlohmann::json DumpState() {
   DumpRuntime(j);
   DumpStore(j);
   DumpWorld(j);
+  DumpField(j);
   DumpBootTables(j);
   DumpTitle(j);
   DumpHub(j);

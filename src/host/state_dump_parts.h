@@ -14,6 +14,9 @@ void DumpStore(nlohmann::json& j);
 void DumpBootTables(nlohmann::json& j);
 // Player, progress, chips, folders and skills (dump_world.cpp).
 void DumpWorld(nlohmann::json& j);
+// The field: warp, jack-out, walking, random battles and the per-area object states
+// (dump_field.cpp).
+void DumpField(nlohmann::json& j);
 // Scene control, the event script, messages and the message window (dump_scenes.cpp).
 void DumpScenes(nlohmann::json& j);
 // The title screen (dump_title.cpp).

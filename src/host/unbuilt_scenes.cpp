@@ -5,7 +5,6 @@
 #include "battle/battle_scene.h"
 #include "battle/chip_select.h"
 #include "game/chip_trader.h"
-#include "game/field.h"
 #include "game/ingame_options.h"
 #include "game/item_tuner.h"
 #include "game/network_menu.h"
@@ -17,15 +16,6 @@
 #include "runtime/log.h"
 
 namespace vyr {
-
-// src/game/field.h
-void FieldStep() {}
-void LoadArea(int32_t, bool) {}
-int32_t CurrentAreaMusic() {
-  return 3;  // the music the scenes other than the field play
-}
-void RewriteFieldObject(int32_t, int32_t) {}
-void FieldMapOrigin(int32_t&, int32_t&) {}  // no scroll: x and y stay as given
 
 // src/game/shop.h
 void ShopStep() {}

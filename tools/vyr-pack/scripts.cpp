@@ -104,12 +104,11 @@ uint32_t Assemble(const std::vector<std::string>& tokens, const std::string& whe
   return Word(f, where);
 }
 
-Bytes ScriptBank(const json& value, const fs::path& baseDir, const std::string& where) {
-  if (!value.is_string()) throw PackError(where + ": name the script file");
-  fs::path path = baseDir / value.get<std::string>();
+// Adds the scripts of one bank file; a number already written (here or in an earlier file of
+// the same bank) is refused.
+void ReadScriptFile(const fs::path& path, std::map<int, std::vector<uint32_t>>& scripts) {
   Bytes source = ReadFileBytes(path);
   std::istringstream in(std::string(source.begin(), source.end()));
-  std::map<int, std::vector<uint32_t>> scripts;
   int current = 0;
   std::string line;
   for (int lineNo = 1; std::getline(in, line); ++lineNo) {
@@ -137,6 +136,24 @@ Bytes ScriptBank(const json& value, const fs::path& baseDir, const std::string& 
       throw PackError(
           fmt::format("{}: script {} is longer than {} words", at, current, kMaxScriptWords));
   }
+}
+
+// One file, or a list of files whose scripts make one bank (the story's scripts and the field's
+// scripts kept apart).
+Bytes ScriptBank(const json& value, const fs::path& baseDir, const std::string& where) {
+  std::vector<std::string> files;
+  if (value.is_string()) {
+    files.push_back(value.get<std::string>());
+  } else if (value.is_array() && !value.empty()) {
+    for (const json& f : value) {
+      if (!f.is_string()) throw PackError(where + ": a list of script file names");
+      files.push_back(f.get<std::string>());
+    }
+  } else {
+    throw PackError(where + ": name the script file, or list the files of the bank");
+  }
+  std::map<int, std::vector<uint32_t>> scripts;
+  for (const auto& file : files) ReadScriptFile(baseDir / file, scripts);
   // Scripts 1..highest; numbers not written are empty scripts.
   int count = scripts.empty() ? 0 : scripts.rbegin()->first;
   Bytes out;
