@@ -117,8 +117,9 @@ TEST(FastForward, ConfigFactorIsClampedAndWrittenBack) {
   ApplyConfigText("[play]\nfast_forward=1\n", settings);
   EXPECT_EQ(settings.FastForwardFactor, 2);
   const std::string text = FormatConfigText(settings, "");
-  EXPECT_NE(text.find("[play]\r\nfast_forward=2\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("SCREENSHOT=P\r\nFAST_FORWARD=Tab\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("SCREENSHOT=P\r\nFAST_FORWARD=Tab\r\n[play]\r\nfast_forward=2\r\n"),
+            std::string::npos)
+      << text;
 }
 
 // The demo's data folder, built once per test into `dir`/data.

@@ -170,8 +170,6 @@ std::string FormatConfigText(const PcSettingsRecord& settings, const std::string
       "[display]",
       fmt::format("scale={}", settings.Scale),
       fmt::format("fullscreen={}", settings.Fullscreen ? "true" : "false"),
-      "[play]",
-      fmt::format("fast_forward={}", settings.FastForwardFactor),
       "[controls]",
   };
   for (int i = 0; i < kHandsetKeyCount; ++i) {
@@ -182,6 +180,8 @@ std::string FormatConfigText(const PcSettingsRecord& settings, const std::string
                               SDL_GetScancodeName(SDL_Scancode(settings.ScreenshotKey))));
   lines.push_back(fmt::format("{}={}", kFastForwardKeyName,
                               SDL_GetScancodeName(SDL_Scancode(settings.FastForwardKey))));
+  lines.push_back("[play]");
+  lines.push_back(fmt::format("fast_forward={}", settings.FastForwardFactor));
   lines.push_back("[gamepad]");
   for (int i = 0; i < kHandsetKeyCount; ++i) {
     lines.push_back(
