@@ -104,7 +104,9 @@ TEST_F(ConfigFileOnDisk, SaveWritesTheFixedLayoutAndReadsBack) {
     ++lineEnds;
     if (i > 0 && text[i - 1] == '\r') ++crlf;
   }
-  EXPECT_EQ(lineEnds, 44u);  // 45 lines
+  // 45 lines of display, handset controls and gamepad, and four of the screenshot and
+  // fast-forward keys and the [play] section.
+  EXPECT_EQ(lineEnds, 48u);
   EXPECT_EQ(crlf, lineEnds);
 
   PcSettings.Scale = 7;

@@ -2,6 +2,7 @@
 // value that cannot be used keeps the default.
 #include "config/pc_settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include "runtime/clock.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
 
@@ -108,7 +110,7 @@ ConfigFile ParseConfigText(const std::string& text) {
 }
 
 bool IsSettingsSection(const std::string& name) {
-  return name == "display" || name == "controls" || name == "gamepad";
+  return name == "display" || name == "play" || name == "controls" || name == "gamepad";
 }
 
 void ApplyConfigText(const std::string& text, PcSettingsRecord& settings) {
@@ -126,6 +128,21 @@ void ApplyConfigText(const std::string& text, PcSettingsRecord& settings) {
         const auto button = SDL_GameControllerGetButtonFromString(value->c_str());
         if (button != SDL_CONTROLLER_BUTTON_INVALID) settings.GamepadBindings[i] = int8_t(button);
       }
+    }
+  }
+  auto comfortKey = [&](const char* name, uint16_t& binding) {
+    if (auto value = file.Value("controls", name)) {
+      const SDL_Scancode scancode = SDL_GetScancodeFromName(value->c_str());
+      if (scancode != SDL_SCANCODE_UNKNOWN) binding = uint16_t(scancode);
+    }
+  };
+  comfortKey(kScreenshotKeyName, settings.ScreenshotKey);
+  comfortKey(kFastForwardKeyName, settings.FastForwardKey);
+  if (auto value = file.Value("play", "fast_forward"); value && !value->empty()) {
+    if (auto factor = ParseLeadingInteger(*value)) {
+      settings.FastForwardFactor = std::clamp(*factor, kMinFastForward, kMaxFastForward);
+    } else {
+      LogStdout(fmt::format("Could not parse fast-forward factor: {}", *value));
     }
   }
   if (auto value = file.Value("display", "scale"); value && !value->empty()) {
@@ -159,6 +176,12 @@ std::string FormatConfigText(const PcSettingsRecord& settings, const std::string
     lines.push_back(fmt::format("{}={}", kHandsetKeys[i].name,
                                 SDL_GetScancodeName(SDL_Scancode(settings.KeyBindings[i]))));
   }
+  lines.push_back(fmt::format("{}={}", kScreenshotKeyName,
+                              SDL_GetScancodeName(SDL_Scancode(settings.ScreenshotKey))));
+  lines.push_back(fmt::format("{}={}", kFastForwardKeyName,
+                              SDL_GetScancodeName(SDL_Scancode(settings.FastForwardKey))));
+  lines.push_back("[play]");
+  lines.push_back(fmt::format("fast_forward={}", settings.FastForwardFactor));
   lines.push_back("[gamepad]");
   for (int i = 0; i < kHandsetKeyCount; ++i) {
     lines.push_back(
@@ -190,6 +213,9 @@ void LoadPcSettings() {
 void ApplyKeyBindings() {
   KeyBindings.Keys = PcSettings.KeyBindings;
   KeyBindings.GamepadButtons = PcSettings.GamepadBindings;
+  KeyBindings.ScreenshotKey = PcSettings.ScreenshotKey;
+  KeyBindings.FastForwardKey = PcSettings.FastForwardKey;
+  Speed.Factor = PcSettings.FastForwardFactor;
 }
 
 bool SavePcSettings(const PcSettingsRecord& settings) {

@@ -20,6 +20,9 @@ struct PcSettingsRecord {
   int32_t Scale = 0;  // 0: chosen automatically at start-up
   std::array<uint16_t, kHandsetKeyCount> KeyBindings = DefaultKeyBindings();
   std::array<int8_t, kHandsetKeyCount> GamepadBindings = DefaultGamepadBindings();
+  uint16_t ScreenshotKey = kScancodeF12;
+  uint16_t FastForwardKey = kScancodeTab;
+  int32_t FastForwardFactor = 4;  // 2..8
 
   static constexpr std::array<uint16_t, kHandsetKeyCount> DefaultKeyBindings() {
     return DefaultKeyScancodes();
@@ -31,6 +34,12 @@ struct PcSettingsRecord {
 };
 
 extern PcSettingsRecord PcSettings;
+
+// The desktop edition's own keys, written in [controls] after the handset keys.
+inline constexpr const char* kScreenshotKeyName = "SCREENSHOT";
+inline constexpr const char* kFastForwardKeyName = "FAST_FORWARD";
+constexpr int32_t kMinFastForward = 2;
+constexpr int32_t kMaxFastForward = 8;
 
 // The largest scale the program uses; a larger configured scale is used as this one.
 constexpr int32_t kMaxScale = 8;

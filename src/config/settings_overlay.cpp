@@ -20,6 +20,7 @@
 #include "runtime/log.h"
 #include "runtime/paths.h"
 #include "runtime/process.h"
+#include "runtime/recorder.h"
 
 namespace vyr {
 
@@ -38,6 +39,7 @@ constexpr int64_t kOverlayPeriodNs = 16'666'667;
 
 AppContext* overlayApp = nullptr;
 OverlayTurnHook turnHook = nullptr;
+OverlaySection backupsSection = nullptr;
 int64_t lastFrameNs = 0;
 
 // A click made on behalf of a "rebind" script line: the pointer goes down on the button in
@@ -97,13 +99,29 @@ void TrackSyntheticClick(int slot, bool gamepad) {
   }
 }
 
+// The keyboard table has two rows more than the handset keys: the screenshot and
+// fast-forward keys.
+constexpr int kKeyboardRows = kHandsetKeyCount + 2;
+
+uint16_t& KeyboardSlot(PcSettingsRecord& settings, int row) {
+  if (row == kHandsetKeyCount) return settings.ScreenshotKey;
+  if (row == kHandsetKeyCount + 1) return settings.FastForwardKey;
+  return settings.KeyBindings[row];
+}
+
+const char* RowName(int row) {
+  if (row == kHandsetKeyCount) return kScreenshotKeyName;
+  if (row == kHandsetKeyCount + 1) return kFastForwardKeyName;
+  return kHandsetKeys[row].name.data();
+}
+
 void BindingsTable(const char* id, int firstRow, bool gamepad) {
   SettingsOverlayState& o = SettingsOverlay;
   if (!ImGui::BeginTable(id, 2)) return;
-  for (int i = firstRow; i < kHandsetKeyCount; ++i) {
+  for (int i = firstRow; i < (gamepad ? kHandsetKeyCount : kKeyboardRows); ++i) {
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
-    ImGui::TextUnformatted(std::string(kHandsetKeys[i].name).c_str());
+    ImGui::TextUnformatted(RowName(i));
     ImGui::TableSetColumnIndex(1);
     const bool waitingHere =
         o.RebindSlot.waiting && o.RebindSlot.index == i && o.RebindSlot.gamepad == gamepad;
@@ -113,7 +131,7 @@ void BindingsTable(const char* id, int firstRow, bool gamepad) {
     } else if (gamepad) {
       label = GamepadButtonName(o.EditSettings.GamepadBindings[i]);
     } else {
-      label = SDL_GetScancodeName(SDL_Scancode(o.EditSettings.KeyBindings[i]));
+      label = SDL_GetScancodeName(SDL_Scancode(KeyboardSlot(o.EditSettings, i)));
     }
     label += fmt::format("##{}{}", gamepad ? "pad" : "key", i);
     if (ImGui::Button(label.c_str(), ImVec2(128, 16)) && !o.RebindSlot.waiting) {
@@ -152,8 +170,24 @@ void DrawSettingsWindow() {
       ImGui::TextWrapped("Click a button, then press a controller button (Delete: none).");
       BindingsTable("Gamepad Table", 0, true);
     }
+    if (ImGui::CollapsingHeader("Play")) {
+      ImGui::SetNextItemWidth(128);
+      if (ImGui::InputInt("Fast-forward speed", &e.FastForwardFactor)) {
+        e.FastForwardFactor = std::clamp(e.FastForwardFactor, kMinFastForward, kMaxFastForward);
+      }
+    }
+    if (backupsSection) backupsSection();
   }
   ImGui::End();
+}
+
+// A recorded session replays the overlay's clicks as script clicks at the same spot.
+void RecordPointerPress(int32_t turn) {
+  static bool wasDown = false;
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.MouseDown[0] && !wasDown)
+    RecordClick(turn, int32_t(io.MousePos.x), int32_t(io.MousePos.y));
+  wasDown = io.MouseDown[0];
 }
 
 void HandleOverlayEvent(const SDL_Event& event) {
@@ -165,9 +199,8 @@ void HandleOverlayEvent(const SDL_Event& event) {
     if (scancode == kScancodeF1 || scancode == kScancodeEscape) {
       o.Open = false;
     } else if (o.RebindSlot.waiting && !o.RebindSlot.gamepad) {
-      auto& bindings = o.EditSettings.KeyBindings;
-      if (RebindAccepted(bindings, o.RebindSlot.index, scancode)) {
-        bindings[o.RebindSlot.index] = scancode;
+      if (RebindAccepted(o.EditSettings.KeyBindings, o.RebindSlot.index, scancode)) {
+        KeyboardSlot(o.EditSettings, o.RebindSlot.index) = scancode;
         o.RebindSlot.waiting = false;
       }
     } else if (o.RebindSlot.waiting && scancode == SDL_SCANCODE_DELETE) {
@@ -218,6 +251,9 @@ void ApplyClosedSettings(AppContext& app) {
   SavePcSettings(toSave);
   PcSettings.KeyBindings = o.EditSettings.KeyBindings;
   PcSettings.GamepadBindings = o.EditSettings.GamepadBindings;
+  PcSettings.ScreenshotKey = o.EditSettings.ScreenshotKey;
+  PcSettings.FastForwardKey = o.EditSettings.FastForwardKey;
+  PcSettings.FastForwardFactor = o.EditSettings.FastForwardFactor;
   ApplyKeyBindings();
   if (o.EditSettings.Fullscreen != before.Fullscreen) {
     PcSettings.Fullscreen = o.EditSettings.Fullscreen;
@@ -233,6 +269,10 @@ void NoteRunScaleOverride(int32_t scale) {
 
 std::string ScaleLabelText(int32_t scale) {
   return fmt::format("{}x{} (Updated next launch)", 240 * scale, 240 * scale);
+}
+
+void SetBackupsSection(OverlaySection section) {
+  backupsSection = section;
 }
 
 void SetOverlayTurnHook(OverlayTurnHook hook) {
@@ -290,10 +330,12 @@ void RunSettingsOverlay(AppContext& app) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       ImGui_ImplSDL2_ProcessEvent(&event);
+      RecordInputEvent(event);
       HandleOverlayEvent(event);
     }
     StartUiFrame();
     ApplyScriptedPointer();
+    RecordPointerPress(turn);
     ImGui::NewFrame();
     DrawSettingsWindow();
     ImGui::Render();
@@ -339,7 +381,10 @@ nlohmann::json PcSettingsJson(const PcSettingsRecord& settings) {
   return {{"Scale", settings.Scale},
           {"Fullscreen", settings.Fullscreen != 0},
           {"KeyBindings", settings.KeyBindings},
-          {"GamepadBindings", settings.GamepadBindings}};
+          {"GamepadBindings", settings.GamepadBindings},
+          {"ScreenshotKey", settings.ScreenshotKey},
+          {"FastForwardKey", settings.FastForwardKey},
+          {"FastForwardFactor", settings.FastForwardFactor}};
 }
 
 nlohmann::json DumpSettingsOverlay() {

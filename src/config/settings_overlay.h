@@ -51,6 +51,11 @@ void RunSettingsOverlay(AppContext& app);
 using OverlayTurnHook = void (*)(AppContext& app, int32_t turn, bool closing);
 void SetOverlayTurnHook(OverlayTurnHook hook);
 
+// A section of the settings window that the host draws (the save's backups, which the
+// configuration does not know about). Called between the window's begin and end.
+using OverlaySection = void (*)();
+void SetBackupsSection(OverlaySection section);
+
 // "%dx%d (Updated next launch)" for a scale.
 std::string ScaleLabelText(int32_t scale);
 

@@ -28,17 +28,21 @@ std::vector<uint8_t> ReadScreenPixels(AppContext&, int32_t& width, int32_t& heig
   return pixels;
 }
 
-namespace {
-
-bool WritePng(std::vector<uint8_t>& pixels, int32_t w, int32_t h, const std::filesystem::path& dir,
-              int64_t turn) {
+bool WritePngFile(std::vector<uint8_t>& pixels, int32_t w, int32_t h,
+                  const std::filesystem::path& path) {
   SDL_Surface* surface =
       SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
-  const auto path = dir / fmt::format("frame-{:06}.png", turn);
   const bool ok = surface && IMG_SavePNG(surface, path.string().c_str()) == 0;
   if (!ok) LogError("Could not write {}: {}", path.string(), SDL_GetError());
   SDL_FreeSurface(surface);
   return ok;
+}
+
+namespace {
+
+bool WritePng(std::vector<uint8_t>& pixels, int32_t w, int32_t h, const std::filesystem::path& dir,
+              int64_t turn) {
+  return WritePngFile(pixels, w, h, dir / fmt::format("frame-{:06}.png", turn));
 }
 
 }  // namespace

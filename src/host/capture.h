@@ -12,6 +12,10 @@ namespace vyr {
 // The screen picture as RGBA bytes, (240 x scale)^2 pixels, rows top to bottom.
 std::vector<uint8_t> ReadScreenPixels(AppContext& app, int32_t& width, int32_t& height);
 
+// Writes RGBA bytes as a PNG file; false (logged) on failure.
+bool WritePngFile(std::vector<uint8_t>& pixels, int32_t w, int32_t h,
+                  const std::filesystem::path& path);
+
 // Writes the screen picture to DIR/frame-NNNNNN.png; false (logged) on failure.
 bool CaptureFrame(AppContext& app, const std::filesystem::path& dir, int64_t turn);
 

@@ -2,6 +2,7 @@
 #include "host/game_main.h"
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include <SDL.h>
@@ -16,11 +17,13 @@
 #include "resources/scene_state.h"
 #include "game/boot.h"
 #include "game/scene_flow.h"
+#include "host/backup_panel.h"
 #include "host/capture.h"
 #include "host/game_files.h"
 #include "host/state_dump.h"
 #include "host/turn.h"
 #include "host/title.h"
+#include "resources/backups.h"
 #include "resources/scratchpad.h"
 #include "resources/stored_data.h"
 #include "runtime/clock.h"
@@ -33,6 +36,7 @@
 #include "runtime/paths.h"
 #include "runtime/process.h"
 #include "runtime/random.h"
+#include "runtime/recorder.h"
 #include "runtime/sound.h"
 #include "runtime/sprites.h"
 #include "runtime/text.h"
@@ -146,6 +150,26 @@ void OverlayTurn(AppContext& app, int32_t turn, bool closing) {
   if (!closing && options.frames && Frame.LoopTurn >= *options.frames) EndProcess(0);
 }
 
+// --list-backups and --restore-backup: no window, no game; the answer on standard output and
+// a problem on standard error with a non-zero status.
+int BackupCommand(const CommandLine& options) {
+  SetDataDir(options.dataDir);
+  if (options.restoreBackup) {
+    const std::string error = RestoreBackup(*options.restoreBackup);
+    if (!error.empty()) {
+      fmt::print(stderr, "vyr: {}\n", error);
+      return 1;
+    }
+    fmt::print("Backup generation {} is now {}; the file it replaced is {}.\n",
+               *options.restoreBackup, SaveFilePath().string(), BackupPath(1).string());
+    return 0;
+  }
+  const auto backups = ListBackups();
+  if (backups.empty()) fmt::print("No backups of {}\n", SaveFilePath().string());
+  for (const BackupInfo& info : backups) fmt::print("{}\n", FormatBackupLine(info));
+  return 0;
+}
+
 [[noreturn]] void MainLoop(AppContext& app) {
   for (;;) RunOneTurn(app);
 }
@@ -155,12 +179,40 @@ void OverlayTurn(AppContext& app, int32_t turn, bool closing) {
 void RunGame(const CommandLine& options) {
   SetOptions(options);
   SetDataDir(options.dataDir);
+  // An installed program started from a folder the player cannot write (its own, say) would
+  // fail at the first save; better to say so now and where the data belongs.
+  if (!IsWritableDir(options.dataDir)) {
+    const std::string message = fmt::format(
+        "The data directory {} cannot be written. Put Vyr.jar and Vyr.sp in {} (or another "
+        "folder you can write) and start the game with --data-dir {}.",
+        std::filesystem::absolute(options.dataDir).string(), SuggestedDataDir().string(),
+        SuggestedDataDir().string());
+    fmt::print(stderr, "vyr: {}\n", message);
+    if (!options.headless) {
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vyr", message.c_str(), nullptr);
+    }
+    EndProcess(1);
+  }
   // Step 1: the settings. config.ini lives in the data directory, which only the command
   // line names, so it is read here rather than before the entry point.
   LoadPcSettings();
   LoadOnlineSettings();
   // The random source was seeded from the system before main(); --seed makes a run repeatable.
   if (options.seed) SeedRandom(*options.seed);
+  if (options.recordFile) {
+    // A recording names its seed, so a run without --seed takes one from the system here.
+    uint64_t seed = 0;
+    if (options.seed) {
+      seed = *options.seed;
+    } else {
+      std::random_device system;
+      seed = uint64_t(system()) << 32 | system();
+      SeedRandom(seed);
+    }
+    if (StartRecording(*options.recordFile, seed, VYR_VERSION)) {
+      AddExitHook([] { FinishRecording(Frame.LoopTurn - 1); });
+    }
+  }
   if (options.headless) {
     InstallClock(MakeVirtualClock());
     // Screens that wait for a key take the input script's next key instead of a person's.
@@ -191,7 +243,10 @@ void RunGame(const CommandLine& options) {
   static AppContext app;
   CreateWindowAndRenderer(app, options);
   // End of step 10: the settings overlay on this window and renderer.
-  if (InitSettingsOverlay(app)) SetOverlayTurnHook(OverlayTurn);
+  if (InitSettingsOverlay(app)) {
+    SetOverlayTurnHook(OverlayTurn);
+    if (options.testScene.empty()) SetBackupsSection(DrawBackupsSection);
+  }
   SetPresentContext(&app);
 
   // Step 12: the screen Graphics.
@@ -211,6 +266,8 @@ void RunGame(const CommandLine& options) {
   if (gameData) {
     PrepareGameFiles();
     SetWindowIcon(app);
+    // A restore chosen in the settings overlay of an earlier run.
+    ApplyPendingRestore();
     LoadScratchpadFile();
   }
 
@@ -252,6 +309,7 @@ int GameEntry(int argc, char** argv) {
     fmt::print("vyr {}\n", VYR_VERSION);
     return 0;
   }
+  if (options.listBackups || options.restoreBackup) return BackupCommand(options);
   if (options.assetsDir.empty()) options.assetsDir = LocateAssetsDir(argv[0]);
   SetAssetsDir(options.assetsDir);
   RunGame(options);

@@ -47,6 +47,11 @@ Plays the game from Vyr.jar and Vyr.sp in the data directory.
                          'TURN rebind KEY' (clicks the binding button of handset key KEY);
                          'TURN pad BUTTON' presses a button of a virtual game controller
                          and 'TURN rebind-pad KEY' clicks KEY's gamepad binding button
+  --record FILE          write this session's input to FILE in the --input format, with the
+                         seed on its first line, for a later --headless --seed N --input FILE
+  --list-backups         list the save's backup generations (Vyr.sp.bak1 to .bak3) and leave
+  --restore-backup N     make backup generation N the current Vyr.sp (the current file is
+                         kept as a backup too) and leave
   --capture DIR          write the screen after each turn as DIR/frame-NNNNNN.png (the
                          whole window, overlay included, for the overlay's turns)
   --capture-frames LIST  comma-separated turn numbers to capture (default: all)
@@ -109,6 +114,19 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
     } else if (arg == "--input") {
       if (!value(v)) return false;
       out.inputFile = v;
+    } else if (arg == "--record") {
+      if (!value(v)) return false;
+      out.recordFile = v;
+    } else if (arg == "--list-backups") {
+      out.listBackups = true;
+    } else if (arg == "--restore-backup") {
+      int32_t n = 0;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, n) || n < 1 || n > 3) {
+        error = fmt::format("--restore-backup needs a generation number from 1 to 3, not '{}'", v);
+        return false;
+      }
+      out.restoreBackup = n;
     } else if (arg == "--capture") {
       if (!value(v)) return false;
       out.captureDir = v;

@@ -22,6 +22,9 @@ struct CommandLine {
   std::optional<std::set<int64_t>> captureFrames;  // absent: every turn
   std::optional<std::filesystem::path> dumpState;
   std::string testScene;  // a built-in scene for benchmarks and tests ("draw", "sound:L")
+  std::optional<std::filesystem::path> recordFile;  // --record: the session's input is written here
+  bool listBackups = false;
+  std::optional<int32_t> restoreBackup;
   bool help = false;
   bool version = false;
 };

@@ -4,6 +4,7 @@
 #include "host/capture.h"
 #include "host/options.h"
 #include "host/scene_dispatch.h"
+#include "host/screenshot.h"
 #include "host/test_scene.h"
 #include "runtime/clock.h"
 #include "runtime/frame.h"
@@ -43,6 +44,10 @@ void RunOneTurn(AppContext& app) {
     RunSceneStep(app);
   }
   PresentTurn(app);
+  if (ComfortRequests.Screenshot) {
+    ComfortRequests.Screenshot = false;
+    TakeScreenshot(app);
+  }
   ClearEffectsStartedThisFrame();
   if (options.captureDir && (!options.captureFrames || options.captureFrames->count(turn))) {
     CaptureFrame(app, *options.captureDir, turn);
@@ -50,7 +55,7 @@ void RunOneTurn(AppContext& app) {
   Frame.FrameCounter += 1;
   // Turns of the settings overlay count too (see the overlay's turn hook in game_main.cpp).
   if (options.frames && Frame.LoopTurn >= *options.frames) EndProcess(0);
-  clock.WaitUntilNs(t0 + kFramePeriodNs);
+  clock.WaitUntilNs(t0 + FramePeriodNs());
 }
 
 }  // namespace vyr

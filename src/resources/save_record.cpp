@@ -493,6 +493,10 @@ bool SaveGame(bool packOnly) {
   return true;
 }
 
+SaveSummary SummariseSaveRecord(const SaveRecordWords& words) {
+  return {words[kWordChapter], words[kWordPlace], words[kWordVarnos]};
+}
+
 int32_t LoadGame() {
   SaveRecordWords w{};
   for (int32_t k = 0; k < kSaveRecordWords; ++k) w[k] = ReadWordBE(kSaveRecordOffset + 4 * k);

@@ -21,6 +21,15 @@ void ResetSaveRecordState();
 
 // The game state as record words (the packings cut values to what each word holds).
 SaveRecordWords PackSaveRecord();
+// What a list of saves shows of one: the chapter, the place and the money it holds, read
+// straight from record words without touching the game state.
+struct SaveSummary {
+  int32_t Chapter = 0;
+  int32_t Place = 0;
+  int32_t Money = 0;
+};
+SaveSummary SummariseSaveRecord(const SaveRecordWords& words);
+
 // The inverse: distributes record words into the game state. Nothing is checked here.
 void UnpackSaveRecord(const SaveRecordWords& words);
 // Changes an unpacked value only when later code would use it as an index, a count, a divisor

@@ -6,6 +6,9 @@
 #include <thread>
 
 namespace vyr {
+
+SpeedRecord Speed;
+
 namespace {
 
 constexpr int64_t kMaxSingleSleepMs = 86'400'000;

@@ -45,4 +45,19 @@ struct PacingPlan {
 constexpr int64_t kFramePeriodNs = 62'500'000;
 PacingPlan PlanPacing(int64_t elapsedNs);
 
+// Fast-forward: while the player holds its key, the loop's period and the game's timed waits
+// shrink by `Factor`, so the whole game runs that many times faster on the same clock.
+struct SpeedRecord {
+  int32_t Factor = 4;  // 2..8, from config.ini
+  bool FastForward = false;
+};
+extern SpeedRecord Speed;
+inline int32_t SpeedDivisor() {
+  return Speed.FastForward ? Speed.Factor : 1;
+}
+// The period of the current turn: 62.5 ms, or 62.5 ms / Factor while fast-forwarding.
+inline int64_t FramePeriodNs() {
+  return kFramePeriodNs / SpeedDivisor();
+}
+
 }  // namespace vyr

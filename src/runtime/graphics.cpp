@@ -222,15 +222,17 @@ void PresentAndWait(int32_t ms) {
   PresentNow();
   Clock& clock = CurrentClock();
   Frame.FrameTimeMs = clock.NowNs() / 1'000'000;
-  const int64_t deadlineNs = Frame.FrameTimeMs * 1'000'000 + int64_t(ms) * 1'000'000;
-  while (clock.NowNs() / 1'000'000 - Frame.FrameTimeMs < ms) {
+  // Fast-forward shortens the wait it starts in; the clock itself runs as always.
+  const int64_t deadlineNs =
+      Frame.FrameTimeMs * 1'000'000 + int64_t(ms) * 1'000'000 / SpeedDivisor();
+  while (clock.NowNs() < deadlineNs) {
     if (presentContext) PumpEvents(*presentContext);
     clock.IdleUntilNs(deadlineNs);
   }
 }
 
 void SleepMs(int32_t ms) {
-  CurrentClock().SleepMs(ms);
+  CurrentClock().SleepMs(ms / SpeedDivisor());
 }
 
 void CreateCanvases(SDL_Renderer* renderer) {

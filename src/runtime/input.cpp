@@ -8,14 +8,18 @@
 
 #include <SDL.h>
 
+#include "runtime/clock.h"
+#include "runtime/frame.h"
 #include "runtime/gamepad.h"
 #include "runtime/keys.h"
 #include "runtime/process.h"
+#include "runtime/recorder.h"
 
 namespace vyr {
 
 InputState Input;
 KeyBindingRecord KeyBindings;
+ComfortRequestRecord ComfortRequests;
 
 void ResetKeyBindings() {
   KeyBindings = KeyBindingRecord{};
@@ -126,6 +130,27 @@ bool ScancodeDown(const Uint8* state, int stateLength, uint16_t scancode) {
 
 }  // namespace
 
+void RecordInputEvent(const SDL_Event& event) {
+  if (!IsRecording()) return;
+  const int32_t turn = Frame.LoopTurn - 1;  // the turn under way
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      RecordKeyDown(turn, uint16_t(event.key.keysym.scancode), event.key.repeat != 0);
+      break;
+    case SDL_KEYUP:
+      RecordKeyUp(turn, uint16_t(event.key.keysym.scancode));
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+      RecordPadButton(turn, int8_t(event.cbutton.button));
+      break;
+    case SDL_TEXTINPUT:
+      RecordText(turn, event.text.text);
+      break;
+    default:
+      break;
+  }
+}
+
 void SetOverlayRunner(OverlayRunner runner) {
   overlayRunner = runner;
 }
@@ -136,6 +161,7 @@ void PumpEvents(AppContext& app) {
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_QUIT) EndProcess(0);
     if (HandleGamepadDeviceEvent(event)) continue;
+    RecordInputEvent(event);
     if (event.type == SDL_CONTROLLERBUTTONDOWN) {
       const uint32_t code = KeyCodeForGamepadButton(KeyBindings.GamepadButtons,
                                                     static_cast<int8_t>(event.cbutton.button));
@@ -147,6 +173,9 @@ void PumpEvents(AppContext& app) {
     const uint32_t code = KeyCodeForScancode(KeyBindings.Keys, scancode);
     if (code) Input.KeyEvent = code;
     if (scancode == kScancodeF1) f1 = true;
+    if (scancode == KeyBindings.ScreenshotKey && !event.key.repeat) {
+      ComfortRequests.Screenshot = true;
+    }
   }
   if (f1) {
     if (overlayRunner) overlayRunner(app);
@@ -161,6 +190,7 @@ void PumpEvents(AppContext& app) {
     }
   }
   Input.HeldKeys |= GamepadHeldKeys(KeyBindings.GamepadButtons);
+  Speed.FastForward = ScancodeDown(state, length, KeyBindings.FastForwardKey);
 }
 
 bool AnyKeyDown() {
@@ -211,7 +241,10 @@ std::string ParseInputScript(const std::string& text, std::vector<ScriptedKey>& 
     } else if (verb == "rebind" || verb == "rebind-pad") {
       key.kind = verb == "rebind" ? ScriptedKey::Kind::Rebind : ScriptedKey::Kind::RebindPad;
       namesKey = false;
-      const auto index = HandsetKeyIndex(firstWord);
+      auto index = HandsetKeyIndex(firstWord);
+      // The keyboard table also lists the screenshot and fast-forward keys after the handset's.
+      if (verb == "rebind" && firstWord == "SCREENSHOT") index = kHandsetKeyCount;
+      if (verb == "rebind" && firstWord == "FAST_FORWARD") index = kHandsetKeyCount + 1;
       ok = ok && index && !(words >> extra);
       if (index) key.bindingIndex = *index;
     } else {

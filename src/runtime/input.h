@@ -10,6 +10,8 @@
 #include "runtime/app.h"
 #include "runtime/keys.h"
 
+union SDL_Event;
+
 namespace vyr {
 
 struct InputState {
@@ -43,13 +45,25 @@ constexpr std::array<int8_t, kHandsetKeyCount> DefaultGamepadButtons() {
 struct KeyBindingRecord {
   std::array<uint16_t, kHandsetKeyCount> Keys = DefaultKeyScancodes();
   std::array<int8_t, kHandsetKeyCount> GamepadButtons = DefaultGamepadButtons();
+  uint16_t ScreenshotKey = kScancodeF12;   // saves the presented screen as a PNG
+  uint16_t FastForwardKey = kScancodeTab;  // runs the game faster while held
 };
 extern KeyBindingRecord KeyBindings;
 void ResetKeyBindings();
 
+// Requests of the desktop edition's own keys, for the main loop to act on after the present.
+struct ComfortRequestRecord {
+  bool Screenshot = false;  // the screenshot key went down; cleared when the picture is saved
+};
+extern ComfortRequestRecord ComfortRequests;
+
 // Reads window events once: a quit request ends the process, bound key-downs set KeyEvent,
 // F1 runs the settings overlay, and HeldKeys is rebuilt from the keyboard state.
 void PumpEvents(AppContext& app);
+
+// Hands a window event to the recorder when --record is on (the event pump and the settings
+// overlay's loop call it for every event they read).
+void RecordInputEvent(const SDL_Event& event);
 
 // True when any key of the whole keyboard is down (the file-check screen polls this).
 bool AnyKeyDown();

@@ -47,6 +47,9 @@ inline constexpr std::array<HandsetKey, kHandsetKeyCount> kHandsetKeys = {{
 
 constexpr uint16_t kScancodeF1 = 58;
 constexpr uint16_t kScancodeEscape = 41;
+// The desktop edition's own keys beside the handset's: a screenshot and fast-forward.
+constexpr uint16_t kScancodeF12 = 69;
+constexpr uint16_t kScancodeTab = 43;
 
 // Binding index of a handset key name ("UP" .. "KP9"), case-sensitive.
 std::optional<int> HandsetKeyIndex(std::string_view name);
