@@ -354,7 +354,9 @@ TEST_F(SaveRecordTest, NewGameState) {
 }
 
 TEST_F(SaveRecordTest, NewGameStepsRunBeforeTheSkillRefresh) {
-  // An old game with a +20 HP skill on.
+  // An old game at the new game's maximum HP with a +20 HP skill on.
+  Player.MaxHP = kNewGameMaxHp;
+  Player.HP = kNewGameMaxHp;
   Items.EquippedSkills[0] = 5 * 24;
   Items.EquippedCount = 1;
   RefreshSkillEffects(1);
