@@ -99,11 +99,11 @@ struct Snapshot {
   FieldObjectPoolRecord objects;
   BattleControlRecord battle;
   void Take() {
-    field = Field, navi = Navi, viruses = Viruses, attacks = Attacks, objects = FieldObjects;
+    field = BattleField, navi = Navi, viruses = Viruses, attacks = Attacks, objects = FieldObjects;
     battle = Battle;
   }
   void Put() const {
-    Field = field, Navi = navi, Viruses = viruses, Attacks = attacks, FieldObjects = objects;
+    BattleField = field, Navi = navi, Viruses = viruses, Attacks = attacks, FieldObjects = objects;
     Battle = battle;
   }
 };
@@ -176,13 +176,13 @@ int main(int argc, char** argv) {
     screen.target = app.screenTexture;
     screen.font = &SharedFont;
     ScreenGraphics.Init(screen);
-    Field.RepaintAll = true;
+    BattleField.RepaintAll = true;
     busy.field.RepaintAll = true;
     // The panel image is drawn once a battle (and after darkening); a frame repaints only the
     // panels that changed, as the game does.
     busy.Put();
     RefreshPanelImage();
-    busy.field = Field;
+    busy.field = BattleField;
     const double ms = PerRunMs(frames, busy, [&] {
       StepActionFrame(key, 0);
       PaintActionFrame();

@@ -75,7 +75,7 @@ TEST_F(BattleSetUpTest, TheDemoLayoutWithEveryStatusBuildsItsPanelsAndViruses) {
                                         1, 1, 4, -1, 5, 1,  //
                                         1, 6, 7, 1,  1, 1};
   for (int32_t i = 0; i < kPanelCount; ++i)
-    EXPECT_EQ(Field.Panels[size_t(i)].Status, want[size_t(i)]) << i;
+    EXPECT_EQ(BattleField.Panels[size_t(i)].Status, want[size_t(i)]) << i;
   EXPECT_EQ(PanelAt(3, 0).HazardTimer, 250);
   EXPECT_EQ(Battle.LiveViruses, 3);
   EXPECT_EQ(Viruses.Slots[0].Name, "Leafkin");

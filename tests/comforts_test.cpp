@@ -248,6 +248,10 @@ TEST(Recording, ReplayOfARecordedSessionEndsInTheSameStateAndSave) {
   const auto dir = test::TempDir();
   const fs::path pristine = DemoData(dir);
   ASSERT_FALSE(pristine.empty());
+  // An installation draws its service identity from the system at its first start; a replay
+  // runs on the same installation, so both runs start from data that has had that start.
+  ASSERT_EQ(test::RunGame({"--headless", "--data-dir", pristine.string(), "--frames", "1"}).status,
+            0);
   const fs::path data = dir / "run";
   // START GAME runs the opening; A moves its messages on, arrows are held, the settings
   // overlay is opened and closed, a controller button is pressed and F12 takes a picture.

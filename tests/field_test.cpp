@@ -525,7 +525,7 @@ TEST_F(FieldWalk, SpecialEncountersOfTheFirstAreas) {
 TEST_F(FieldWalk, DamagedAreaDataIsHeldInBounds) {
   // An exit, objects off the map and a trigger type past the reach table, written over the
   // builder's record of area 0.
-  const int64_t record = Store.ScratchpadHeader[kScenarioBaseWord] + 836;
+  const int64_t record = Store.ScratchpadHeader[kHeaderScenarioBase] + 836;
   WriteWordBE(record + 4 * 2, 1 | 5 << 5 | 30 << 14 | 2 << 19);   // pick-up at column 30
   WriteWordBE(record + 4 * 6, 3 | 4 << 16 | 20 << 21);            // door at row 20
   WriteWordBE(record + 4 * 8, 20 | 5 << 5 | 16 << 21 | 2 << 26);  // trigger type 20

@@ -264,7 +264,7 @@ void PrepareClientScratchpad(const fs::path& dir) {
   ResetScratchpadStore();
   ResetRanking();
   std::vector<uint8_t> image(size_t(kMinImageSize) + 1000, 0);
-  PutWord(image, 4 * kScenarioBaseWord, 200000);
+  PutWord(image, 4 * kHeaderScenarioBase, 200000);
   PutWord(image, 4 * 49, 1);
   WriteFile(dir / "Vyr.sp", SpFile(image));
   Store.Scratchpad = image;

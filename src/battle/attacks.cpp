@@ -178,7 +178,7 @@ void BombardBehaviour(int32_t slot) {
   if (o.Frame < 14) return;
   const int32_t enemySide = IsVirusSide(o) ? 0 : 1;
   std::vector<int32_t> candidates;
-  for (const PanelRecord& p : Field.Panels) {
+  for (const PanelRecord& p : BattleField.Panels) {
     if (p.Side == enemySide && p.Status >= 0) candidates.push_back(p.Index);
   }
   const int32_t n = int32_t(candidates.size());

@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kGaugeFull = 128;
 
 uint32_t BackgroundColour() {
-  return Rgb(Field.Background[0], Field.Background[1], Field.Background[2]);
+  return Rgb(BattleField.Background[0], BattleField.Background[1], BattleField.Background[2]);
 }
 
 int32_t PanelX(int32_t column) {
@@ -43,32 +43,32 @@ void PaintPanel(const PanelRecord& p) {
 }
 
 void RefreshPanelImage() {
-  if (Field.RepaintAll) {
+  if (BattleField.RepaintAll) {
     CanvasGraphics[0].colour() = BackgroundColour();
     CanvasGraphics[0].FillRect(0, 0, 240, 240);
   }
-  for (PanelRecord& p : Field.Panels) {
-    if (Field.RepaintAll || p.Repaint) PaintPanel(p);
+  for (PanelRecord& p : BattleField.Panels) {
+    if (BattleField.RepaintAll || p.Repaint) PaintPanel(p);
     p.Repaint = false;
   }
-  Field.RepaintAll = false;
+  BattleField.RepaintAll = false;
 }
 
 void DarkenField(bool brighten, int32_t step) {
   if (!brighten) {
-    if (step == 0) Field.SavedBackground = Field.Background;
-    for (int32_t& c : Field.Background) c = c * 4 / 5;
+    if (step == 0) BattleField.SavedBackground = BattleField.Background;
+    for (int32_t& c : BattleField.Background) c = c * 4 / 5;
   } else if (step == 0) {
-    Field.Background = Field.SavedBackground;
+    BattleField.Background = BattleField.SavedBackground;
   } else {
-    for (int32_t& c : Field.Background) c = std::min(255, c * 45 / 40);
+    for (int32_t& c : BattleField.Background) c = std::min(255, c * 45 / 40);
   }
-  Field.RepaintAll = true;
+  BattleField.RepaintAll = true;
   RefreshPanelImage();
 }
 
 void PaintField(int32_t pass) {
-  for (PanelRecord& p : Field.Panels) {
+  for (PanelRecord& p : BattleField.Panels) {
     if (p.Highlight == 0) continue;
     DrawFrame(kPanelSheet, 15, PanelX(p.Column), PanelY(p.Row), false);
     p.Highlight = 0;

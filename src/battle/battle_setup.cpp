@@ -147,12 +147,12 @@ bool SetUpBattle(int32_t n, int32_t encounterListIndex) {
   }
   PlayMusic(Battle.Music);
 
-  Field.Background = BattleEnvironment.FromPlace ? std::array<int32_t, 3>{155, 255, 210}
-                                                 : BattleEnvironment.AreaColour;
-  Field.SavedBackground = Field.Background;
-  Field.RepaintAll = true;
+  BattleField.Background = BattleEnvironment.FromPlace ? std::array<int32_t, 3>{155, 255, 210}
+                                                       : BattleEnvironment.AreaColour;
+  BattleField.SavedBackground = BattleField.Background;
+  BattleField.RepaintAll = true;
   for (int32_t i = 0; i < kPanelCount; ++i) {
-    PanelRecord& p = Field.Panels[size_t(i)];
+    PanelRecord& p = BattleField.Panels[size_t(i)];
     const int32_t v = spec.Nibbles[size_t(i)];
     p.Status = p.ShownStatus = NibbleStatus(v);
     if (v == 4) p.HazardTimer = kLayoutHazardFrames;

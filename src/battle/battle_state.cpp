@@ -3,7 +3,7 @@
 
 namespace vyr {
 
-BattleFieldRecord Field;
+BattleFieldRecord BattleField;
 NaviBattleState Navi;
 VirusPoolRecord Viruses;
 AttackPoolRecord Attacks;
@@ -12,9 +12,9 @@ BattleControlRecord Battle;
 BattleEnvironmentRecord BattleEnvironment;
 
 void ResetBattleState() {
-  Field = BattleFieldRecord{};
+  BattleField = BattleFieldRecord{};
   for (int32_t i = 0; i < kPanelCount; ++i) {
-    PanelRecord& p = Field.Panels[size_t(i)];
+    PanelRecord& p = BattleField.Panels[size_t(i)];
     p.Index = i;
     p.Column = i % kGridColumns;
     p.Row = i / kGridColumns;

@@ -70,7 +70,7 @@ struct BattleFieldRecord {
   bool RepaintAll = true;  // the whole panel image is filled with the background again
   bool operator==(const BattleFieldRecord&) const = default;
 };
-extern BattleFieldRecord Field;
+extern BattleFieldRecord BattleField;
 
 // The navi's battle state.
 struct NaviBattleState {
@@ -277,7 +277,7 @@ inline bool OnGrid(int32_t column, int32_t row) {
   return column >= 0 && column < kGridColumns && row >= 0 && row < kGridRows;
 }
 inline PanelRecord& PanelAt(int32_t column, int32_t row) {
-  return Field.Panels[size_t(6 * row + column)];
+  return BattleField.Panels[size_t(6 * row + column)];
 }
 
 }  // namespace vyr

@@ -121,7 +121,7 @@ void PairTrigger(VirusRecord& v) {
 
 bool WarpVirus(VirusRecord& v, bool avoidNaviRow, bool backColumnOnly) {
   std::vector<int32_t> free;
-  for (const PanelRecord& p : Field.Panels) {
+  for (const PanelRecord& p : BattleField.Panels) {
     if (p.Side != 1 || p.Status <= 0 || p.Occupant != 0) continue;
     if (avoidNaviRow && p.Row == Navi.Row) continue;
     if (backColumnOnly && p.Column != 5) continue;

@@ -54,7 +54,7 @@ void RemoveAttached(VirusRecord& v) {
 }
 
 void FreePanels(VirusRecord& v) {
-  for (PanelRecord& p : Field.Panels) {
+  for (PanelRecord& p : BattleField.Panels) {
     if (p.Occupant == kOccupantVirus + v.Slot) {
       p.Occupant = 0;
       if (!v.Floating) BreakCrackedPanel(p);

@@ -35,7 +35,7 @@ constexpr int32_t kJackOutConfirmMessage = 40;
 constexpr int32_t kWarpSound = 17;
 constexpr int32_t kJackOutLimit = 100;
 constexpr int32_t kDoorBank = 3;
-constexpr int32_t kVariantSeedWord = 75;
+constexpr int32_t kHeaderVariantSeed = 75;
 constexpr int32_t kFlashSteps = 8;
 constexpr int64_t kArrivalWaitMs = 1000;
 constexpr int64_t kPumpEveryMs = 100;
@@ -223,7 +223,7 @@ void TakePickUp(int32_t slot) {
   const PickUpSlot& p = Area.PickUps[size_t(slot)];
   int32_t value = p.Value;
   if (p.Kind == kGoodsItem) {
-    const int32_t seed = Store.ScratchpadHeader[kVariantSeedWord];
+    const int32_t seed = Store.ScratchpadHeader[kHeaderVariantSeed];
     const int32_t variant = ((Player.CurrentArea + seed / 10) % 5 + 5) % 5;
     value = p.Value * 5 + variant;
   }

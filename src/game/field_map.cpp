@@ -68,7 +68,7 @@ void ReadAreaTables() {
 }
 
 uint32_t AreaRecordWord(int32_t area, int32_t word) {
-  int64_t base = Store.ScratchpadHeader[kScenarioBaseWord];
+  int64_t base = Store.ScratchpadHeader[kHeaderScenarioBase];
   return uint32_t(
       ReadWordBE(base + kAreaRecordsOffset + int64_t(kAreaRecordBytes) * area + 4 * word));
 }

@@ -16,7 +16,7 @@ void DumpBattle(nlohmann::json& j) {
   j["HandSize"] = Battle.HandSize;
   j["RedrawAvailable"] = Battle.RedrawAvailable;
   auto& panels = j["Panels"] = nlohmann::json::array();
-  for (const PanelRecord& p : Field.Panels) {
+  for (const PanelRecord& p : BattleField.Panels) {
     panels.push_back({{"Status", p.Status},
                       {"Side", p.Side},
                       {"Occupant", p.Occupant},

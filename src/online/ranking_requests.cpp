@@ -72,8 +72,8 @@ void StoreServiceMessage(const std::array<uint8_t, kPlayerAnswerBytes>& buffer,
 
 // The image offset of the stored ranking battle file, or -1 when the image cannot hold it.
 int64_t RankDataOffset() {
-  const int64_t offset = int64_t(Word(kScenarioBaseWord)) + kRankDataOffset;
-  if (Word(kScenarioBaseWord) < 0 || offset + kRankFileSize > int64_t(Store.Scratchpad.size()))
+  const int64_t offset = int64_t(Word(kHeaderScenarioBase)) + kRankDataOffset;
+  if (Word(kHeaderScenarioBase) < 0 || offset + kRankFileSize > int64_t(Store.Scratchpad.size()))
     return -1;
   return offset;
 }
@@ -252,8 +252,8 @@ void DownloadRankData(int32_t n) {
 
 void LoadRankData() {
   std::array<uint8_t, kRankFileSize> buffer{};
-  const int64_t start = int64_t(Word(kScenarioBaseWord)) + kRankDataOffset;
-  if (Word(kScenarioBaseWord) >= 0 && start < int64_t(Store.Scratchpad.size())) {
+  const int64_t start = int64_t(Word(kHeaderScenarioBase)) + kRankDataOffset;
+  if (Word(kHeaderScenarioBase) >= 0 && start < int64_t(Store.Scratchpad.size())) {
     const size_t n = std::min<size_t>(buffer.size(), Store.Scratchpad.size() - size_t(start));
     std::memcpy(buffer.data(), Store.Scratchpad.data() + start, n);
   }
