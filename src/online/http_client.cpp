@@ -160,13 +160,13 @@ HttpTransport& CurrentHttpTransport() {
 
 HttpHeaders MergeHeaders(const HttpHeaders& headers) {
   HttpHeaders merged;
-  for (const auto& [name, value] : headers) {
+  for (const auto& header : headers) {
     auto same = std::find_if(merged.begin(), merged.end(),
-                             [&](const auto& h) { return SameName(h.first, name); });
+                             [&](const auto& h) { return SameName(h.first, header.first); });
     if (same != merged.end()) {
-      same->second = value;
+      same->second = header.second;
     } else {
-      merged.emplace_back(name, value);
+      merged.push_back(header);
     }
   }
   return merged;
