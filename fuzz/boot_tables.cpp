@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i : {7, 8, 9}) Check(In(r[i], 0, 1));
   }
   for (int32_t k = 0; k < kChipDataCount; ++k) {
-    const ChipDataRecord& c = Chips.ChipData[size_t(k)];
+    const ChipDataRecord& c = BootTables.ChipData[size_t(k)];
     Check(c.Number == k && In(c.Class, 0, 255) && In(c.Attack, 0, 0xFFFF));
     Check(In(c.Element, 0, 15) && In(c.LowNibble, 0, 15) && In(c.Action, 0, 255));
     Check(In(c.DescriptionMessage, 0, 255) && In(c.MemoryNeeded, 0, 255));
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(who.size() < 64);
     CheckName(m.Subject, kMailSubjectBytes);
   }
-  for (const auto& item : Items.ItemNames) {
+  for (const auto& item : BootTables.ItemNames) {
     Check(In(item.Value, 0, 255) && In(item.Amount, 0, 0xFFFF));
     CheckName(item.Name, kItemNameBytes);
   }
