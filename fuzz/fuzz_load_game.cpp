@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(Skills.AttackLevel >= 1 && Skills.AttackLevel <= 5);
   Check(Skills.ChargeLevel >= 1 && Skills.ChargeLevel <= 5);
   for (const auto& folder : Chips.Folder) {
-    for (int32_t e : folder.Entries) Check(e >= 0 && e < kChipEntryCount);
+    for (int32_t e : folder.Entries) Check(e >= 0 && e < kChipEntryTableSize);
   }
 
   SaveGame(true);
