@@ -65,17 +65,7 @@ void LoadTables(const fs::path& data) {
   if (ReadScratchpadFile(data / "Vyr.sp", Store.Scratchpad)) std::exit(1);
   LoadHeader();
   if (TryLoadDataSegments()) std::exit(1);
-  auto segment = [](int k) { return std::span<const uint8_t>(Store.DataSegments[size_t(k)]); };
-  DecodeChipEntries(segment(21));
-  DecodeActions(segment(24));
-  DecodeAttackPatterns(segment(25));
-  DecodeChipData(segment(23), segment(22));
-  DecodeVirusInit(segment(28));
-  DecodeVirusRecords(segment(36));
-  DecodeVirusStats(segment(30));
-  DecodeVirusNames(segment(29));
-  DecodeEncounters(segment(31));
-  DecodePanelLayouts(segment(32));
+  DecodeBattleTablesFromStore();
 }
 
 // The busy field the benchmark measures: encounter 8 (three viruses), six field objects and

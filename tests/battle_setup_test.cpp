@@ -43,17 +43,7 @@ class BattleSetUpTest : public ::testing::Test {
     ASSERT_FALSE(ReadScratchpadFile(*data_ / "Vyr.sp", Store.Scratchpad));
     LoadHeader();
     ASSERT_FALSE(TryLoadDataSegments());
-    auto segment = [](int k) { return std::span<const uint8_t>(Store.DataSegments[size_t(k)]); };
-    DecodeChipEntries(segment(21));
-    DecodeActions(segment(24));
-    DecodeAttackPatterns(segment(25));
-    DecodeChipData(segment(23), segment(22));
-    DecodeVirusInit(segment(28));
-    DecodeVirusRecords(segment(36));
-    DecodeVirusStats(segment(30));
-    DecodeVirusNames(segment(29));
-    DecodeEncounters(segment(31));
-    DecodePanelLayouts(segment(32));
+    DecodeBattleTablesFromStore();
     Player.HP = Player.MaxHP = 100;
     Scene.GameMode = kModeField;
     BattleEnvironment = BattleEnvironmentRecord{};

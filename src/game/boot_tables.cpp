@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "resources/game_state.h"
+#include "resources/scratchpad.h"
 #include "runtime/sjis.h"
 #include "runtime/byte_order.h"
 
@@ -208,6 +209,20 @@ void DecodeVirusNames(Bytes s) {
   for (size_t k = 0; k < GameTables.VirusNames.size(); ++k) {
     GameTables.VirusNames[k] = FixedGameText(s, kVirusNameBytes * k, kVirusNameBytes);
   }
+}
+
+void DecodeBattleTablesFromStore() {
+  auto segment = [](int k) { return Bytes(Store.DataSegments[size_t(k)]); };
+  DecodeChipEntries(segment(21));
+  DecodeActions(segment(24));
+  DecodeAttackPatterns(segment(25));
+  DecodeChipData(segment(23), segment(22));
+  DecodeVirusInit(segment(28));
+  DecodeVirusRecords(segment(36));
+  DecodeVirusStats(segment(30));
+  DecodeVirusNames(segment(29));
+  DecodeEncounters(segment(31));
+  DecodePanelLayouts(segment(32));
 }
 
 }  // namespace vyr

@@ -107,6 +107,11 @@ void DecodeVirusStats(Bytes segment30);
 // most kMaxEncounters and kMaxPanelLayouts.
 void DecodeEncounters(Bytes segment31);
 void DecodePanelLayouts(Bytes segment32);
+
+// Decodes, from the loaded data segments, every table a battle reads (chip entries and
+// records, actions, attack patterns, viruses, encounters and layouts), without the boot's
+// progress screen: for tools and tests that set up battles on their own.
+void DecodeBattleTablesFromStore();
 // 16-byte virus names, one per kind and level.
 void DecodeVirusNames(Bytes segment29);
 

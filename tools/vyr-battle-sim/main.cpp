@@ -96,17 +96,7 @@ bool LoadBattleData(const std::string& dir, std::string& error) {
     error = e->logLine;
     return false;
   }
-  auto segment = [](int k) { return std::span<const uint8_t>(Store.DataSegments[size_t(k)]); };
-  DecodeChipEntries(segment(21));
-  DecodeActions(segment(24));
-  DecodeAttackPatterns(segment(25));
-  DecodeChipData(segment(23), segment(22));
-  DecodeVirusInit(segment(28));
-  DecodeVirusRecords(segment(36));
-  DecodeVirusStats(segment(30));
-  DecodeVirusNames(segment(29));
-  DecodeEncounters(segment(31));
-  DecodePanelLayouts(segment(32));
+  DecodeBattleTablesFromStore();
   LoadGame();
   return true;
 }
