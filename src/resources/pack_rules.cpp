@@ -2,8 +2,11 @@
 #include "resources/pack_rules.h"
 
 #include <algorithm>
+#include <array>
 
 #include "resources/game_state.h"
+#include "resources/scratchpad.h"
+#include "resources/scratchpad_layout.h"
 #include "resources/skill_effects.h"
 
 namespace vyr {
@@ -21,7 +24,44 @@ void StepCount(int32_t& word, bool remove, int32_t limit) {
   word = (word & ~0xFF0000) | count << 16;
 }
 
+// The library's categories by chip number (mega and giga chips start where the folder rules
+// say), and how many chips complete each.
+constexpr int32_t kFirstAdvanceChip = 181;
+constexpr std::array<int32_t, 4> kLibraryCategorySizes = {123, 52, 4, 28};
+
+int32_t LibraryCategory(int32_t chip) {
+  if (chip < kFirstMegaChip) return 0;
+  if (chip < kFirstGigaChip) return 1;
+  if (chip < kFirstAdvanceChip) return 2;
+  return 3;
+}
+
 }  // namespace
+
+void MarkSeen(int32_t chip) {
+  if (chip <= 1 || chip >= kChipNumberCount) return;
+  int32_t& seen = Chips.LibrarySeen[size_t(chip)];
+  if (seen != 0) return;
+  seen = 1;
+  const int32_t category = LibraryCategory(chip);
+  int32_t& counter = Chips.LibraryCounts[size_t(category)];
+  if (category == 0) {
+    // The standard count is recounted rather than stepped, so an old save whose counter
+    // drifted from its flags is put right by the next chip seen.
+    counter = int32_t(std::count_if(Chips.LibrarySeen.begin() + 2,
+                                    Chips.LibrarySeen.begin() + kFirstMegaChip,
+                                    [](int32_t flag) { return flag != 0; }));
+  } else {
+    counter += 1;
+  }
+  const int32_t size = kLibraryCategorySizes[size_t(category)];
+  if (counter < size) return;
+  counter = size;
+  int32_t& complete = Store.ScratchpadHeader[size_t(kHeaderLibraryComplete + category)];
+  if (complete == 1) return;
+  complete = 1;
+  FlushHeader();
+}
 
 bool GiveChip(int32_t entry, bool remove) {
   if (entry < 0 || entry >= kChipEntryCount) return false;

@@ -16,6 +16,11 @@ bool GiveChip(int32_t entry, bool remove);
 // Gives or takes one of item-table entry `entry` (false when out of range). Counts stop at
 // kMaxItemCount; a count already past it (an old save) is not lowered by a gift.
 bool GiveItem(int32_t entry, bool remove);
+// The library's record of chip number `chip` having been put in a folder or formed by a
+// program advance. Chips 0 and 1 and chips already seen change nothing. A category that
+// reaches its size is marked complete in the header once, and the header is written out.
+void MarkSeen(int32_t chip);
+
 // The letter shown for a chip code: A..Z for 1..26, "*" for 100, the character code + 64
 // gives when that is printable, else "?".
 std::string ChipCodeLetter(int32_t code);

@@ -32,6 +32,8 @@ enum HeaderWord : int32_t {
   // The six markers 58..63, also kept in the save record and shown as badges on the title.
   // The first is set when the last chapter's ending is reached and raises the request level.
   kHeaderEndingMarker = 58,
+  // Markers 59..62 are the library's completion flags: standard, mega, giga, program advance.
+  kHeaderLibraryComplete = 59,
   kHeaderAllRequestsCleared = 63,  // the last marker
   kHeaderBusterMax = 70,           // 0 off, 1 on
   kHeaderPlayerNumber = 71,
