@@ -3,7 +3,10 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "runtime/graphics.h"
+#include "runtime/picture.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -94,6 +97,47 @@ TEST(Graphics, AbsentGraphicsDrawsNothing) {
   absent.colour() = 0xFFFFFFFF;   // assignable even when absent
   absent.FillRect(0, 0, 10, 10);  // logs the warning, must not crash
   EXPECT_FALSE(absent.present());
+}
+
+}  // namespace
+}  // namespace vyr
+
+namespace vyr {
+namespace {
+
+// Text coverage is blended several pixels at a time; every coverage over every kind of ground
+// (each channel below, equal to and above the colour's, clear and opaque alpha) must give the
+// pixel-by-pixel result, whatever the run's length and where it starts.
+TEST(Graphics, CoverageBlendMatchesThePerPixelFormula) {
+  const auto expected = [](uint32_t word, uint32_t a, uint32_t d) {
+    uint32_t out = uint8_t(a + (d & 0xFF) - a * (d & 0xFF) / 255);
+    for (int shift : {8, 16, 24}) {
+      const int32_t c = int32_t(word >> shift & 0xFF), dc = int32_t(d >> shift & 0xFF);
+      out |= uint32_t(uint8_t((c - dc) * int32_t(a) / 255 + dc)) << shift;
+    }
+    return out;
+  };
+  const uint32_t grounds[] = {0x00000000u, 0xFFFFFFFFu, 0x80407F00u, 0x01FE80C0u, 0x7F7F7F7Fu};
+  for (uint32_t word : {0x80407FFFu, 0xFF00FF80u, 0x0000007Fu}) {
+    for (int32_t n : {1, 3, 4, 7, 9, 256}) {
+      for (uint32_t ground : grounds) {
+        std::vector<uint8_t> cover(size_t(n) + 1);
+        std::vector<uint32_t> row(size_t(n) + 1, ground);
+        for (uint32_t start = 0; start < 256; start += uint32_t(n)) {
+          for (int32_t i = 0; i <= n; ++i) cover[size_t(i)] = uint8_t(start + uint32_t(i) * 37);
+          std::fill(row.begin(), row.end(), ground);
+          // One pixel in: the blocks do not start on an aligned boundary.
+          BlendCoverage(row.data() + 1, cover.data() + 1, n, word);
+          EXPECT_EQ(row[0], ground);
+          for (int32_t i = 1; i <= n; ++i) {
+            ASSERT_EQ(row[size_t(i)], expected(word, cover[size_t(i)], ground))
+                << std::hex << "colour " << word << " ground " << ground << " coverage "
+                << uint32_t(cover[size_t(i)]);
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -246,36 +246,55 @@ TEST(Text, CachedGlyphsDrawTheSamePixels) {
   EXPECT_EQ(Grab(app).px, fresh.px);
 }
 
-// A line drawn again comes from the line cache, laid over the picture in its new colour and
-// position: it must match the same line drawn fresh, over clear and half-covered ground, with
-// an opaque colour, a translucent one and one of alpha 0 (drawn opaque).
-TEST(Text, CachedLinesDrawTheSamePixels) {
-  const char* text = "Lines \xE3\x81\x82 kept jq";  // "Lines あ kept jq"
-  for (int32_t scale : {1, 3}) {
-    for (uint32_t colour : {0xFF20C0F0u, 0x8040FF80u, 0x00FF8000u}) {
-      const auto draw = [&](AppContext& app) {
-        ScreenGraphics.colour() = 0x80FF0000;  // ground that the line partly covers
-        ScreenGraphics.FillRect(10, 30, 40, 20);
+// Drawing lays each glyph's own ink (and one merged ink where neighbouring glyphs overlap)
+// instead of the whole laid-out line. The result must be the pixels of the laid-out line's ink,
+// over clear and half-covered ground, with an opaque colour, a translucent one and one of
+// alpha 0 (drawn opaque), for fresh glyphs and for cached ones in another place and colour.
+TEST(Text, GlyphInksDrawTheLaidOutLine) {
+  // Box-drawing lines span their whole cell, so at scale 8, where characters are set two
+  // pixels tighter, neighbours overlap and are drawn as one cluster.
+  const char* texts[] = {"Lines \xE3\x81\x82 kept jq", "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x81"};
+  size_t clusters = 0;
+  for (int32_t scale : {1, 3, 8}) {
+    for (const char* text : texts) {
+      for (uint32_t colour : {0xFF20C0F0u, 0x8040FF80u, 0x00FF8000u}) {
+        const auto ground = [] {
+          ScreenGraphics.colour() = 0x80FF0000;
+          ScreenGraphics.FillRect(10, 30, 40, 20);
+        };
+        AppContext& app = UseScale(scale);
+        SharedFont.ClearGlyphCache();
+        ground();
         ScreenGraphics.colour() = colour;
         DrawString(text, 7, 44);
-        return Grab(app);
-      };
-      AppContext& app = UseScale(scale);
-      SharedFont.ClearGlyphCache();
-      const Screen fresh = draw(app);
-      ASSERT_FALSE(Ink(fresh).empty());
-      EXPECT_EQ(SharedFont.CachedLines(), 1u);
+        const Screen drawn = Grab(app);
+        ASSERT_FALSE(Ink(drawn).empty());
 
-      // Drawn from the cache in another colour and place, then again as before (the screen
-      // is cleared without reopening the font, which would empty the cache).
-      test::OffscreenApp(scale);
-      ScreenGraphics.colour() = 0xFFFFFFFF;
-      DrawString(text, 30, 100);
-      test::OffscreenApp(scale);
-      EXPECT_EQ(draw(app).px, fresh.px) << "scale " << scale << " colour " << std::hex << colour;
-      EXPECT_EQ(SharedFont.CachedLines(), 1u);
+        // Drawn again from the caches, elsewhere in white first.
+        test::OffscreenApp(scale);
+        ScreenGraphics.colour() = 0xFFFFFFFF;
+        DrawString(text, 30, 100);
+        test::OffscreenApp(scale);
+        ground();
+        ScreenGraphics.colour() = colour;
+        DrawString(text, 7, 44);
+        const Screen cached = Grab(app);
+
+        test::OffscreenApp(scale);
+        ground();
+        const TextLine line = SharedFont.Layout(text);
+        const auto ink = InkOf(line.alpha.data(), line.width, line.height);
+        CurrentPicture().Text(ink, 7 * scale, 44 * scale - line.baseline, colour);
+        const Screen reference = Grab(app);
+        EXPECT_EQ(drawn.px, reference.px)
+            << "scale " << scale << " " << text << " " << std::hex << colour;
+        EXPECT_EQ(cached.px, reference.px) << "scale " << scale << " " << text;
+        clusters = std::max(clusters, SharedFont.CachedClusters());
+      }
     }
   }
+  // The overlapping neighbours were drawn as clusters, so the merged path was taken.
+  EXPECT_GT(clusters, 0u);
 }
 
 TEST(Text, WithoutAFontNothingIsDrawn) {

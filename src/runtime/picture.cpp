@@ -2,9 +2,14 @@
 #include "runtime/picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include <SDL.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vyr {
 
@@ -83,6 +88,27 @@ struct TextBlend {
   int32_t channel[3];
 };
 
+#ifdef __SSE2__
+// x / 255 rounded down, exact for every x in 0..65280 (any product of two bytes), in 16-bit
+// lanes: (x + (x >> 8) + 1) >> 8.
+__m128i DivideBy255(__m128i x) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(1)),
+                        8);
+}
+
+// TextBlend for two pixels widened to 16-bit lanes (alpha in lanes 0 and 4), with coverage
+// `a` repeated over each pixel's four lanes.
+__m128i BlendTwo(__m128i d, __m128i a, __m128i colour, __m128i alphaLanes) {
+  // A channel moves towards the colour by |c - d| * a / 255, rounded towards d.
+  const __m128i up = DivideBy255(_mm_mullo_epi16(_mm_subs_epu16(colour, d), a));
+  const __m128i down = DivideBy255(_mm_mullo_epi16(_mm_subs_epu16(d, colour), a));
+  const __m128i channels = _mm_sub_epi16(_mm_add_epi16(d, up), down);
+  // Alpha: a + d - a * d / 255.
+  const __m128i alpha = _mm_sub_epi16(_mm_add_epi16(a, d), DivideBy255(_mm_mullo_epi16(a, d)));
+  return _mm_or_si128(_mm_andnot_si128(alphaLanes, channels), _mm_and_si128(alphaLanes, alpha));
+}
+#endif
+
 // Clips a copy to its source and then to a target of tw x th. False when nothing is left.
 // A source rectangle reaching outside the image moves the destination with it, as the
 // renderer's copy does; the mirrored copy keeps its destination (see ScreenPicture::Copy).
@@ -111,6 +137,31 @@ int32_t SourceColumn(const CopyRect& c, int32_t i) {
 
 uint32_t ToArgb(uint32_t rgba) {
   return rgba >> 8 | rgba << 24;
+}
+
+// Copies n window pixels to the output, as ARGB when kArgb, and returns the AND of their
+// alpha bytes (0xFF when all are opaque).
+template <bool kArgb>
+uint32_t ConvertRun(const uint32_t* from, uint32_t* to, int32_t n) {
+  uint32_t alphaAll = 0xFF;
+  int32_t k = 0;
+#ifdef __SSE2__
+  __m128i all = _mm_set1_epi32(-1);
+  for (; k + 4 <= n; k += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+    all = _mm_and_si128(all, p);
+    const __m128i out = kArgb ? _mm_or_si128(_mm_srli_epi32(p, 8), _mm_slli_epi32(p, 24)) : p;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), out);
+  }
+  alignas(16) uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
+  alphaAll &= lanes[0] & lanes[1] & lanes[2] & lanes[3];
+#endif
+  for (; k < n; ++k) {
+    alphaAll &= from[k];
+    to[k] = kArgb ? ToArgb(from[k]) : from[k];
+  }
+  return alphaAll & 0xFF;
 }
 
 SDL_Surface* WrapBuffer(PixelBuffer& b) {
@@ -172,6 +223,34 @@ Ink InkOf(const uint8_t* alpha, int32_t w, int32_t h) {
   return ink;
 }
 
+void BlendCoverage(uint32_t* row, const uint8_t* cover, int32_t n, uint32_t word) {
+  const TextBlend blend(word);
+  int32_t i = 0;
+#ifdef __SSE2__
+  // Four pixels at a time, with the same integer results as the pixel-by-pixel blend.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(word | 0xFF)), zero);
+  const __m128i alphaLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+  for (; i + 4 <= n; i += 4) {
+    uint32_t four = 0;
+    std::memcpy(&four, cover + i, 4);
+    if (four == 0) continue;  // clear coverage leaves the pixels as they are
+    const __m128i bytes = _mm_cvtsi32_si128(int32_t(four));
+    const __m128i pairs = _mm_unpacklo_epi8(bytes, bytes);   // a0 a0 a1 a1 ...
+    const __m128i quads = _mm_unpacklo_epi16(pairs, pairs);  // a0 x4, a1 x4, ...
+    const __m128i aLow = _mm_unpacklo_epi8(quads, zero), aHigh = _mm_unpackhi_epi8(quads, zero);
+    auto* p = reinterpret_cast<__m128i*>(row + i);
+    const __m128i d = _mm_loadu_si128(p);
+    const __m128i low = BlendTwo(_mm_unpacklo_epi8(d, zero), aLow, colour, alphaLanes);
+    const __m128i high = BlendTwo(_mm_unpackhi_epi8(d, zero), aHigh, colour, alphaLanes);
+    _mm_storeu_si128(p, _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; i < n; ++i) {
+    if (cover[i] != 0) row[i] = blend(cover[i], row[i]);
+  }
+}
+
 void FillBuffer(PixelBuffer& target, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
   const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
   const int64_t x1 = std::min<int64_t>(int64_t(x) + w, target.width);
@@ -214,6 +293,8 @@ void ScreenPicture::EnsureScale(int32_t scale) {
   }
   detail_.assign(size_t(kSize) * kSize, 0);
   detailInRow_.assign(kSize, 0);
+  logicalOf_.resize(size_t(kSize) * size_t(scale_));
+  for (size_t px = 0; px < logicalOf_.size(); ++px) logicalOf_[px] = int32_t(px) / scale_;
 }
 
 void ScreenPicture::Detail(int32_t lx, int32_t ly) {
@@ -338,7 +419,13 @@ void ScreenPicture::Stretch(const PixelBuffer& source, int32_t sx, int32_t sy, i
 
 void ScreenPicture::Text(const Ink& ink, int32_t x, int32_t y, uint32_t colour) {
   const uint32_t colourAlpha = colour >> 24 ? colour >> 24 : 255;
-  const TextBlend blend(ColourWord(colour));
+  const uint32_t word = ColourWord(colour);
+  const TextBlend blend(word);
+  std::array<uint8_t, 256> scaledCover{};
+  if (colourAlpha != 255) {
+    for (uint32_t c = 0; c < 256; ++c) scaledCover[c] = uint8_t((c * colourAlpha + 127) / 255);
+  }
+  std::vector<uint8_t>& scaled = scratch_;
   const int32_t size = windowSize();
   PixelBuffer& target = scale_ == 1 ? logical_ : window_;
   for (const InkRun& run : ink.runs) {
@@ -351,24 +438,32 @@ void ScreenPicture::Text(const Ink& ink, int32_t x, int32_t y, uint32_t colour) 
     const int32_t px0 = x + c0, px1 = x + c1;
     if (scale_ > 1) {
       // The logical pixels under the run go to the window layer before it lands on them.
-      const int32_t ly = int32_t(py) / scale_;
-      for (int32_t lx = px0 / scale_; lx <= (px1 - 1) / scale_; ++lx) Detail(lx, ly);
+      // (Text lays many short runs: a table lookup is cheaper than three divisions each.)
+      const int32_t ly = logicalOf_[size_t(py)];
+      const uint8_t* detail = &detail_[size_t(ly) * kSize];
+      for (int32_t lx = logicalOf_[size_t(px0)]; lx <= logicalOf_[size_t(px1 - 1)]; ++lx) {
+        if (!detail[lx]) Detail(lx, ly);
+      }
     }
-    uint32_t* row = target.Row(int32_t(py));
+    uint32_t* row = target.Row(int32_t(py)) + px0;
+    const int32_t n = px1 - px0;
     if (run.offset < 0) {
-      const uint32_t a = colourAlpha;
-      if (a == 255) {
-        std::fill(row + px0, row + px1, blend.opaque);
+      if (colourAlpha == 255) {
+        std::fill_n(row, n, blend.opaque);
       } else {
-        for (int32_t px = px0; px < px1; ++px) row[px] = blend(a, row[px]);
+        scaled.assign(size_t(n), uint8_t(colourAlpha));
+        BlendCoverage(row, scaled.data(), n, word);
       }
       continue;
     }
     const uint8_t* cover = &ink.coverage[size_t(run.offset)] + (c0 - run.x);
-    for (int32_t px = px0; px < px1; ++px, ++cover) {
-      const uint32_t a = colourAlpha == 255 ? *cover : (*cover * colourAlpha + 127) / 255;
-      if (a != 0) row[px] = blend(a, row[px]);
+    if (colourAlpha != 255) {
+      // A translucent colour scales the coverage first.
+      scaled.resize(size_t(n));
+      for (int32_t k = 0; k < n; ++k) scaled[size_t(k)] = scaledCover[cover[k]];
+      cover = scaled.data();
     }
+    BlendCoverage(row, cover, n, word);
   }
 }
 
@@ -406,10 +501,7 @@ bool ScreenPicture::ComposeAs(void* pixels, int32_t pitch) const {
         while (end < kSize && detail[end] == detail[lx]) ++end;
         const int32_t from = lx * scale_, to = end * scale_;
         if (detail[lx]) {
-          for (int32_t k = from; k < to; ++k) {
-            alphaAll &= w[k];
-            o[k] = convert(w[k]);
-          }
+          alphaAll &= ConvertRun<kArgb>(w + from, o + from, to - from);
         } else {
           for (int32_t i = lx; i < end; ++i) {
             alphaAll &= l[i];

@@ -55,6 +55,11 @@ struct Ink {
 // The ink of coverage `alpha` (w x h, 0..255).
 Ink InkOf(const uint8_t* alpha, int32_t w, int32_t h);
 
+// Lays coverage `cover` (n bytes, 0..255) of a colour (an RGBA8888 word; its alpha is not
+// used) over n pixels of `row`: each channel moves towards the colour by coverage / 255,
+// rounded towards the old value, and alpha becomes a + d - a * d / 255.
+void BlendCoverage(uint32_t* row, const uint8_t* cover, int32_t n, uint32_t word);
+
 // Fills and copies on an offscreen canvas, one pixel per logical pixel.
 void FillBuffer(PixelBuffer& target, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
 void CopyToBuffer(PixelBuffer& target, const PixelBuffer& source, CopyRect copy);
@@ -93,6 +98,8 @@ class ScreenPicture {
   PixelBuffer logical_, window_;
   std::vector<uint8_t> detail_;       // per logical pixel: 1 when the window layer holds it
   std::vector<int32_t> detailInRow_;  // per logical row: how many of its pixels are detail
+  std::vector<uint8_t> scratch_;      // coverage of a translucent text run, reused
+  std::vector<int32_t> logicalOf_;    // window column or row -> logical one
 };
 
 extern ScreenPicture Picture;

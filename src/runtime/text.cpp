@@ -22,9 +22,8 @@ namespace {
 
 // A text with many distinct kanji can grow the cache; past this it starts afresh.
 constexpr size_t kGlyphCacheLimit = 4096;
-// Lines kept for drawing: enough for every line of a busy screen at the largest scale.
-constexpr size_t kLineCacheLimit = 256;
-constexpr size_t kLineCacheBytes = size_t(16) << 20;
+// Overlapping glyph pairs are few in any text, so this is rarely reached.
+constexpr size_t kClusterCacheLimit = 1024;
 // Wider than any window; a longer line is measured in full but drawn only this far.
 constexpr int64_t kMaxLineWidth = 16384;
 
@@ -96,9 +95,8 @@ void FontHolder::Close() {
 
 void FontHolder::ClearGlyphCache() {
   glyphs_.clear();
-  lines_.clear();
-  lineIndex_.clear();
-  lineBytes_ = 0;
+  clusters_.clear();
+  placement_ = Placement();
 }
 
 int32_t FontHolder::Ascent() const {
@@ -154,6 +152,7 @@ GlyphBitmap FontHolder::RenderGlyph(uint32_t codepoint) const {
         glyph.alpha[size_t(y) * glyph.width + x] = alphaAt(x0 + x, y0 + y);
       }
     }
+    glyph.ink = InkOf(glyph.alpha.data(), glyph.width, glyph.height);
   }
   SDL_UnlockSurface(surface);
   SDL_FreeSurface(surface);
@@ -161,23 +160,28 @@ GlyphBitmap FontHolder::RenderGlyph(uint32_t codepoint) const {
 }
 
 const GlyphBitmap& FontHolder::Glyph(uint32_t codepoint) {
+  // The cache is trimmed only between lines (in Place), so a line's glyph references hold
+  // while it is placed however many distinct characters it has.
   if (auto it = glyphs_.find(codepoint); it != glyphs_.end()) return it->second;
-  if (glyphs_.size() >= kGlyphCacheLimit) glyphs_.clear();
   return glyphs_.emplace(codepoint, RenderGlyph(codepoint)).first->second;
 }
 
-FontHolder::Placement FontHolder::Place(std::string_view text, bool keepGlyphs) {
-  Placement out;
-  if (!font_) return out;
+void FontHolder::Place(std::string_view text, bool keepGlyphs, Placement& out) {
+  out.minX = out.width = 0;
+  out.glyphs.clear();
+  if (!font_) {
+    out.above = out.below = 0;
+    return;
+  }
   text = UpToZero(text);
-  // Glyph references stay valid while this line is placed: the cache is only trimmed here.
   if (glyphs_.size() >= kGlyphCacheLimit) glyphs_.clear();
   int64_t pen = 0, minX = 0, maxX = 0;
   out.above = Ascent();
   out.below = TTF_FontHeight(font_) - out.above;  // the library's line height
   bool first = true;
   for (size_t i = 0; i < text.size();) {
-    const GlyphBitmap& glyph = Glyph(NextCodepoint(text, i));
+    const uint32_t codepoint = NextCodepoint(text, i);
+    const GlyphBitmap& glyph = Glyph(codepoint);
     if (!first) pen += spacing_;
     first = false;
     if (glyph.width > 0) {
@@ -185,18 +189,20 @@ FontHolder::Placement FontHolder::Place(std::string_view text, bool keepGlyphs) 
       maxX = std::max(maxX, pen + glyph.left + glyph.width);
       out.above = std::max(out.above, -glyph.top);
       out.below = std::max(out.below, glyph.top + glyph.height);
-      if (keepGlyphs && pen + glyph.left < kMaxLineWidth) out.glyphs.push_back({&glyph, pen});
+      if (keepGlyphs && pen + glyph.left < kMaxLineWidth) {
+        out.glyphs.push_back({&glyph, pen, codepoint});
+      }
     }
     pen += glyph.advance;
     maxX = std::max(maxX, pen);
   }
   out.minX = minX;
   out.width = std::min<int64_t>(maxX - minX, INT32_MAX);
-  return out;
 }
 
 TextLine FontHolder::Layout(std::string_view text) {
-  const Placement placement = Place(text, true);
+  Placement placement;
+  Place(text, true, placement);
   TextLine line;
   // Pixels past the widest window are never seen.
   line.width = int32_t(std::min<int64_t>(placement.width, kMaxLineWidth));
@@ -204,9 +210,9 @@ TextLine FontHolder::Layout(std::string_view text) {
   line.baseline = placement.above;
   if (line.width <= 0 || line.height <= 0) return TextLine();
   line.alpha.assign(size_t(line.width) * line.height, 0);
-  for (const auto& [glyph, pen] : placement.glyphs) {
-    const GlyphBitmap& g = *glyph;
-    const int64_t left = pen + g.left - placement.minX;
+  for (const PlacedGlyph& placed : placement.glyphs) {
+    const GlyphBitmap& g = *placed.glyph;
+    const int64_t left = placed.pen + g.left - placement.minX;
     const int32_t top = line.baseline + g.top;
     if (left >= line.width) continue;
     const int32_t visible = int32_t(std::min<int64_t>(g.width, line.width - left));
@@ -220,35 +226,77 @@ TextLine FontHolder::Layout(std::string_view text) {
   return line;
 }
 
-const InkedLine& FontHolder::Line(std::string_view text) {
-  std::string key(UpToZero(text));
-  if (auto it = lineIndex_.find(key); it != lineIndex_.end()) {
-    lines_.splice(lines_.begin(), lines_, it->second);
-    return it->second->second;
+const FontHolder::Placement& FontHolder::PlaceLine(std::string_view text) {
+  if (clusters_.size() >= kClusterCacheLimit) clusters_.clear();
+  Place(text, true, placement_);
+  return placement_;
+}
+
+const FontHolder::Cluster& FontHolder::ClusterOf(const PlacedGlyph* first, size_t count) {
+  // The glyphs and their spacing fix the cluster's pixels, so they are its key.
+  std::string key;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t codepoint = first[i].codepoint;
+    const int64_t offset = first[i].pen - first[0].pen;
+    key.append(reinterpret_cast<const char*>(&codepoint), sizeof codepoint);
+    key.append(reinterpret_cast<const char*>(&offset), sizeof offset);
   }
-  const TextLine laid = Layout(key);
-  InkedLine line;
-  line.width = laid.width;
-  line.height = laid.height;
-  line.baseline = laid.baseline;
-  line.ink = InkOf(laid.alpha.data(), laid.width, laid.height);
-  const auto bytesOf = [](const InkedLine& l) {
-    return l.ink.runs.size() * sizeof(InkRun) + l.ink.coverage.size() + sizeof(InkedLine);
-  };
-  lineBytes_ += bytesOf(line);
-  lines_.emplace_front(key, std::move(line));
-  lineIndex_.emplace(std::move(key), lines_.begin());
-  // The oldest lines go; the one just made stays whatever its size.
-  while (lines_.size() > 1 && (lines_.size() > kLineCacheLimit || lineBytes_ > kLineCacheBytes)) {
-    lineBytes_ -= bytesOf(lines_.back().second);
-    lineIndex_.erase(lines_.back().first);
-    lines_.pop_back();
+  if (auto it = clusters_.find(key); it != clusters_.end()) return it->second;
+
+  int64_t x0 = INT64_MAX, x1 = INT64_MIN;
+  int32_t y0 = INT32_MAX, y1 = INT32_MIN;
+  for (size_t i = 0; i < count; ++i) {
+    const GlyphBitmap& g = *first[i].glyph;
+    const int64_t left = first[i].pen - first[0].pen + g.left;
+    x0 = std::min(x0, left), x1 = std::max(x1, left + g.width);
+    y0 = std::min(y0, g.top), y1 = std::max(y1, g.top + g.height);
   }
-  return lines_.front().second;
+  const int32_t width = int32_t(x1 - x0), height = y1 - y0;
+  std::vector<uint8_t> alpha(size_t(width) * size_t(height), 0);
+  for (size_t i = 0; i < count; ++i) {
+    const GlyphBitmap& g = *first[i].glyph;
+    const int64_t left = first[i].pen - first[0].pen + g.left - x0;
+    for (int32_t y = 0; y < g.height; ++y) {
+      uint8_t* row = &alpha[size_t(g.top - y0 + y) * size_t(width) + size_t(left)];
+      const uint8_t* src = &g.alpha[size_t(y) * size_t(g.width)];
+      // As in a laid-out line: where tightened glyphs touch, the stronger coverage wins.
+      for (int32_t x = 0; x < g.width; ++x) row[x] = std::max(row[x], src[x]);
+    }
+  }
+  Cluster cluster{int32_t(x0), y0, InkOf(alpha.data(), width, height)};
+  return clusters_.emplace(std::move(key), std::move(cluster)).first->second;
+}
+
+void FontHolder::DrawPlaced(const Placement& line, ScreenPicture& picture, int32_t x, int32_t y,
+                            uint32_t colour) {
+  // Glyph boxes that overlap would blend their shared pixels twice; such neighbours are drawn
+  // as one cluster with the stronger coverage, exactly as Layout lays them.
+  const std::vector<PlacedGlyph>& glyphs = line.glyphs;
+  const int32_t baseline = y + line.above;
+  const int64_t origin = int64_t(x) - line.minX;
+  for (size_t i = 0; i < glyphs.size();) {
+    size_t end = i + 1;
+    int64_t right = glyphs[i].pen + glyphs[i].glyph->left + glyphs[i].glyph->width;
+    while (end < glyphs.size() && glyphs[end].pen + glyphs[end].glyph->left < right) {
+      right = std::max(right, glyphs[end].pen + glyphs[end].glyph->left + glyphs[end].glyph->width);
+      ++end;
+    }
+    if (end == i + 1) {
+      const GlyphBitmap& g = *glyphs[i].glyph;
+      picture.Text(g.ink, int32_t(origin + glyphs[i].pen + g.left), baseline + g.top, colour);
+    } else {
+      const Cluster& cluster = ClusterOf(&glyphs[i], end - i);
+      picture.Text(cluster.ink, int32_t(origin + glyphs[i].pen + cluster.left),
+                   baseline + cluster.top, colour);
+    }
+    i = end;
+  }
 }
 
 int32_t FontHolder::Measure(std::string_view text) {
-  return int32_t(Place(text, false).width);
+  Placement placement;
+  Place(text, false, placement);
+  return int32_t(placement.width);
 }
 
 std::filesystem::path FindFallbackFont() {
@@ -287,22 +335,24 @@ void DrawLine(std::string_view text, int32_t x, int32_t y, bool yIsTop) {
     SDL_SetError("Parameter '%s' is invalid", "font");
     return;
   }
-  const InkedLine& line = holder.Line(text);
-  if (line.width <= 0) {
+  const FontHolder::Placement& line = holder.PlaceLine(text);
+  const int64_t width = std::min<int64_t>(line.width, kMaxLineWidth);
+  const int32_t height = line.above + line.below;
+  if (width <= 0 || height <= 0) {
     SDL_SetError("Text has zero width");
     return;
   }
   // The line's pixels are laid one to one over the window picture, baseline at y.
-  const ScreenPicture& picture = CurrentPicture();
+  ScreenPicture& picture = CurrentPicture();
   const float ratio = g->scale / float(Scale());
   const float left = g->scale * (float(x) + g->originX);
   const float top =
-      g->scale * (float(y) + g->originY) - (yIsTop ? 0.0f : float(line.baseline) * ratio);
-  if (left < -float(line.width) || top < -float(line.height) ||
-      left >= float(picture.windowSize()) || top >= float(picture.windowSize())) {
+      g->scale * (float(y) + g->originY) - (yIsTop ? 0.0f : float(line.above) * ratio);
+  if (left < -float(width) || top < -float(height) || left >= float(picture.windowSize()) ||
+      top >= float(picture.windowSize())) {
     return;
   }
-  CurrentPicture().Text(line.ink, int32_t(left), int32_t(top), g->colour);
+  holder.DrawPlaced(line, picture, int32_t(left), int32_t(top), g->colour);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +24,7 @@ struct GlyphBitmap {
   int32_t width = 0, height = 0;
   int32_t advance = 0;
   std::vector<uint8_t> alpha;
+  Ink ink;  // the same coverage as runs, as drawing lays it over the screen
 };
 
 // One laid-out line of text as coverage, in window pixels.
@@ -32,13 +32,6 @@ struct TextLine {
   int32_t width = 0, height = 0;
   int32_t baseline = 0;  // row of the baseline
   std::vector<uint8_t> alpha;
-};
-
-// A laid-out line as drawing uses it: its ink, and where its baseline lies.
-struct InkedLine {
-  int32_t width = 0, height = 0;
-  int32_t baseline = 0;
-  Ink ink;
 };
 
 class FontHolder {
@@ -65,35 +58,51 @@ class FontHolder {
   TextLine Layout(std::string_view text);
   // Width of that line in window pixels.
   int32_t Measure(std::string_view text);
-  // The ink of Layout(text), kept for the lines drawn most recently. The reference holds
-  // until the next call.
-  const InkedLine& Line(std::string_view text);
+  // One line placed for drawing: the box that Layout(text) would fill and the inked glyphs
+  // in it. Valid until the next placement.
+  struct PlacedGlyph {
+    const GlyphBitmap* glyph = nullptr;
+    int64_t pen = 0;
+    uint32_t codepoint = 0;
+  };
+  struct Placement {
+    int64_t minX = 0, width = 0;      // left edge of the ink (<= 0) and the line's width
+    int32_t above = 0, below = 0;     // extent above and below the baseline
+    std::vector<PlacedGlyph> glyphs;  // inked glyphs and their pens
+  };
+  const Placement& PlaceLine(std::string_view text);
+  // Lays a placed line over `picture` with the top-left of its box at window pixel (x, y), in
+  // `colour`: the same pixels as the ink of Layout(text) drawn there, built from the glyphs'
+  // own inks so that a line never drawn before costs no more than its glyphs.
+  void DrawPlaced(const Placement& line, ScreenPicture& picture, int32_t x, int32_t y,
+                  uint32_t colour);
 
-  // Glyphs and lines are kept once rendered; the caches hold exactly what the library renders,
-  // so a cached line is the same pixels as a fresh one. Clearing drops both.
+  // Glyphs, and runs of glyphs whose ink overlaps, are kept once rendered; the caches hold
+  // exactly what the library renders, so cached text is the same pixels as fresh text.
+  // Clearing drops both.
   void ClearGlyphCache();
   size_t CachedGlyphs() const { return glyphs_.size(); }
-  size_t CachedLines() const { return lines_.size(); }
+  size_t CachedClusters() const { return clusters_.size(); }
 
  private:
-  struct Placement {
-    int64_t minX = 0, width = 0;   // left edge of the ink (<= 0) and the line's width
-    int32_t above = 0, below = 0;  // extent above and below the baseline
-    std::vector<std::pair<const GlyphBitmap*, int64_t>> glyphs;  // inked glyphs and their pens
+  // Glyphs next to each other whose inked columns overlap, merged as Layout merges them; its
+  // ink is placed from the first glyph's pen.
+  struct Cluster {
+    int32_t left = 0, top = 0;  // relative to the first glyph's pen and the baseline
+    Ink ink;
   };
-  Placement Place(std::string_view text, bool keepGlyphs);
+  void Place(std::string_view text, bool keepGlyphs, Placement& out);
   const GlyphBitmap& Glyph(uint32_t codepoint);
+  const Cluster& ClusterOf(const PlacedGlyph* first, size_t count);
   GlyphBitmap RenderGlyph(uint32_t codepoint) const;
 
   _TTF_Font* font_ = nullptr;
   _TTF_Font* fallback_ = nullptr;
   int32_t spacing_ = 0;
   std::unordered_map<uint32_t, GlyphBitmap> glyphs_;
-  // Most recently drawn first; the index points into the list.
-  std::list<std::pair<std::string, InkedLine>> lines_;
-  std::unordered_map<std::string, std::list<std::pair<std::string, InkedLine>>::iterator>
-      lineIndex_;
-  size_t lineBytes_ = 0;
+  // Keyed by the glyphs' code points and their pens relative to the first.
+  std::unordered_map<std::string, Cluster> clusters_;
+  Placement placement_;  // reused between lines, so drawing a line allocates nothing
 };
 
 extern FontHolder SharedFont;
