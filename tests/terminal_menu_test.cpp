@@ -66,6 +66,8 @@ class TerminalMenuTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(saved_, nullptr);
     Store = *saved_;
+    // The save only replaces a file that is there (a test may have taken it away).
+    if (!std::filesystem::exists(DataPath("Vyr.sp"))) test::WriteFile(DataPath("Vyr.sp"), "");
     ASSERT_TRUE(WriteScratchpadFile());
     ResetGameState();
     ResetSkillEffects();
@@ -431,6 +433,18 @@ TEST_F(TerminalMenuTest, SavingTakesThreeYesesAndANoAnywhereSavesNothing) {
   LoadGame();
   EXPECT_EQ(Player.Varnos, 4321);
   EXPECT_EQ(Scene.ReturnMode, kModeField);
+}
+
+TEST_F(TerminalMenuTest, ASaveThatCannotBeWrittenSaysSo) {
+  std::filesystem::remove(DataPath("Vyr.sp"));
+  Open();
+  TerminalMenu.TopCursor = kEntrySave;
+  Step(KEY_A);
+  Confirm(1);
+  Confirm(1);
+  Confirm(1);
+  EXPECT_EQ(Messages.LastMessageNumber, 128);
+  EXPECT_FALSE(std::filesystem::exists(DataPath("Vyr.sp")));
 }
 
 TEST_F(TerminalMenuTest, BLeavesToTheSceneItWasOpenedFrom) {

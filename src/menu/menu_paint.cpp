@@ -200,7 +200,11 @@ void PaintLibrary() {
 void PaintMail() {
   const auto& m = TerminalMenu;
   const int32_t count = std::clamp(Progress.MailCount, 0, kMailCount);
-  Panel("E-Mail", fmt::format("{}", count));
+  const int32_t shown = std::clamp(m.MenuCursor, 0, kMailCount - 1);
+  Panel("E-Mail",
+        count == 0
+            ? std::string()
+            : fmt::format("From {}", MailSenderName(GameTables.MailList[size_t(shown)].Sender)));
   if (count == 0) Text(kDim, "No e-mail.", 20, RowY(0));
   for (int32_t row = 0; row < kMenuRows; ++row) {
     const int32_t i = m.MailScroll + row;

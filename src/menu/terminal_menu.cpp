@@ -199,7 +199,7 @@ void TopPageKeys() {
   if (!TakeKey(KEY_A)) return;
   switch (m.TopCursor) {
     case kEntryFolder:
-      m.FolderCursor = std::clamp(m.FolderCursor, 0, std::max(Chips.FoldersOwned - 1, 0));
+      m.FolderCursor = 0;
       return GoToPage(kPageFolderList);
     case kEntryLibrary:
       return GoToPage(kPageLibrary);
@@ -337,6 +337,9 @@ void SkillListKeys() {
   const auto skills = OwnedSkills();
   MoveInList(m.MenuCursor, m.SkillScroll, int32_t(skills.size()));
   if (TakeKey(KEY_B)) {
+    // The navi page shows the levels of what is now equipped; the folders are checked when
+    // the player leaves it.
+    RefreshSkillsKeepingHp();
     m.SkillCursor = 0;
     return GoToPage(kPageNavi);
   }
