@@ -292,8 +292,13 @@ void PackKeys() {
 
 void LibraryKeys() {
   auto& m = TerminalMenu;
-  if (TakeKey(KEY_LEFT)) m.LibraryCategory = Wrap(m.LibraryCategory - 1, 4), m.LibraryScroll = 0;
-  if (TakeKey(KEY_RIGHT)) m.LibraryCategory = Wrap(m.LibraryCategory + 1, 4), m.LibraryScroll = 0;
+  int32_t step = 0;
+  if (TakeKey(KEY_LEFT)) step = -1;
+  if (TakeKey(KEY_RIGHT)) step = 1;
+  if (step != 0) {
+    m.LibraryCategory = Wrap(m.LibraryCategory + step, 4);
+    m.LibraryScroll = 0;
+  }
   if (TakeKey(KEY_UP)) m.LibraryScroll = std::max(m.LibraryScroll - 1, 0);
   if (TakeKey(KEY_DOWN)) m.LibraryScroll += 1;  // the painter holds it inside the category
   if (TakeKey(KEY_B)) GoToPage(kPageTop);
