@@ -173,6 +173,26 @@ TEST_F(TerminalMenuTest, PlaceChipKeepsTheCopyAndClassRules) {
   EXPECT_EQ(FolderErrorMessage(kFolderTooManyGiga), 114);
 }
 
+TEST_F(TerminalMenuTest, ThePackCountsLiveInTheEntriesAndItsRowsKeepTheirOrder) {
+  Give(40, 2);
+  Give(30, 1);
+  Give(50, 1);
+  EXPECT_EQ(Chips.ChipEntryTable[40], 2 << 16 | 40 << 8 | 1);  // code and chip untouched
+  EXPECT_EQ(Chips.PackListLength, 3);
+  ASSERT_EQ(SwapPackRows(Row(30), Row(50)), kFolderOk);  // rows: 40, 50, 30
+  Give(20, 1);                                           // a new entry joins at the end
+  GiveChip(30, true);                                    // the last copy leaves the list
+  EXPECT_EQ(std::vector<int32_t>(Chips.PackList.begin(), Chips.PackList.begin() + 3),
+            (std::vector<int32_t>{40, 50, 20}));
+  EXPECT_EQ(Chips.PackListLength, 3);
+  // Copies stop at 255, the most the count's byte holds; entry 0 is never a chip.
+  for (int32_t i = 0; i < 300; ++i) AddToPack(60);
+  EXPECT_EQ(PackCopies(60), 255);
+  EXPECT_EQ(Chips.ChipEntryTable[61] >> 16, 0);
+  EXPECT_FALSE(AddToPack(0));
+  EXPECT_EQ(SwapPackRows(0, Chips.PackListLength), kMoveRefused);
+}
+
 TEST_F(TerminalMenuTest, TheEditorRefusesAFifthCopyWithItsMessageAndSound) {
   FillFolder(25);
   Give(kStandard, 5);
