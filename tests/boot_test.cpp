@@ -177,7 +177,7 @@ TEST(BootRun, DataLoadReachesTheTitleWithTheTables) {
   ASSERT_EQ(s["ProgramAdvanceTable"].size(), 34u);
   EXPECT_EQ(s["ProgramAdvanceTable"][0], json({9, 3, 2, 1, 1, 2, 3, 0, 0}));
   ASSERT_EQ(s["ItemNames"].size(), 29u);
-  EXPECT_EQ(s["ItemNames"][23], json({{"value", 6}, {"amount", 20}, {"name", "HP Memory 1"}}));
+  EXPECT_EQ(s["ItemNames"][23], json({{"value", 6}, {"amount", 20}, {"name", "HP+20"}}));
   ASSERT_EQ(s["MailList"].size(), 18u);
   EXPECT_EQ(s["MailList"][1]["subject"], "Lab open day");
   EXPECT_EQ(s["MailList"][1]["senderName"], "Sable Institute");

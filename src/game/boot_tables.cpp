@@ -169,6 +169,7 @@ void DecodeItemNames(Bytes values, Bytes names) {
     ItemNameRecord& item = BootTables.ItemNames[k];
     item.Value = ByteAt(values, 4 * k + 3);
     item.Amount = Be16At(values, 4 * k);
+    item.Cost = ByteAt(values, 4 * k + 2);
     item.Name = FixedGameText(names, kItemNameBytes * k, kItemNameBytes);
   }
 }

@@ -12,6 +12,7 @@
 #include "game/scene_flow.h"
 #include "game/scripts.h"
 #include "host/title.h"
+#include "menu/menu_state.h"
 #include "online/online_state.h"
 #include "resources/game_state.h"
 #include "resources/installers.h"
@@ -62,6 +63,8 @@ void ResetAllState() {
   // src/battle
   ResetBattleState();
   BattleEnvironment = BattleEnvironmentRecord{};
+  // src/menu
+  ResetTerminalMenu();
   // src/online
   ResetRanking();
   // src/host

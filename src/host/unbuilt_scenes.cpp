@@ -10,7 +10,6 @@
 #include "game/network_menu.h"
 #include "game/request_board.h"
 #include "game/shop.h"
-#include "menu/terminal_menu.h"
 #include "resources/game_state.h"
 #include "resources/scene_state.h"
 #include "runtime/log.h"
@@ -46,11 +45,5 @@ void BattleScene() {}
 
 // src/battle/chip_select.h
 void ChipSelectStep() {}
-
-// src/menu/terminal_menu.h
-void TerminalMenuStep() {}
-
-// src/resources/game_state.h: the pack list belongs with the terminal menu.
-void RebuildPackList() {}
 
 }  // namespace vyr

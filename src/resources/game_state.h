@@ -136,6 +136,8 @@ struct ChipStateRecord {
   int32_t FolderIndex = 0;   // the folder used in battle
   int32_t FoldersOwned = 0;  // 1..3
   int32_t PackListLength = 0;
+  // The terminal menu's pack list: the entries with copies in the pack, PackListLength long.
+  std::array<int32_t, kChipEntryTableSize> PackList{};
   std::array<int32_t, kChipNumberCount> LibrarySeen{};
   // Standard, mega, giga and program-advance counters.
   std::array<int32_t, 4> LibraryCounts{};
@@ -148,6 +150,7 @@ void ResetChipState();
 struct ItemNameRecord {
   int32_t Value = 0;   // times 50 is the tuning fee
   int32_t Amount = 0;  // maximum-HP bonus per equipped copy (kinds 23..28)
+  int32_t Cost = 0;    // skill capacity one equipped copy takes; 0: the item is not a skill
   std::string Name;    // UTF-8
   bool operator==(const ItemNameRecord&) const = default;
 };

@@ -39,8 +39,9 @@ void CountEquippedSkills() {
   }
 }
 
-// Rebuilds one folder's class and copy counters; stops at the first broken rule. Every chip
-// number an entry can name is cleared, so none keeps a count from an earlier check.
+}  // namespace
+
+// Every chip number an entry can name is cleared, so none keeps a count from an earlier check.
 int32_t CheckFolder(FolderRecord& folder) {
   folder.MegaCount = 0;
   folder.GigaCount = 0;
@@ -66,8 +67,6 @@ int32_t CheckFolder(FolderRecord& folder) {
   }
   return kFolderOk;
 }
-
-}  // namespace
 
 int32_t RefreshSkillEffects(int32_t mode) {
   if (mode != 2) {

@@ -69,6 +69,10 @@ inline constexpr int32_t kFirstGigaChip = 177;
 // re-checks the owned folders and returns the first FolderCheck error, or 0.
 int32_t RefreshSkillEffects(int32_t mode);
 
+// Rebuilds one folder's class and copy counters against the current limits; stops at the
+// first broken rule and returns it (a FolderCheck), or 0.
+int32_t CheckFolder(FolderRecord& folder);
+
 // The maximum-HP bonus of the current counts (kinds 23..28).
 int32_t SkillHpBonus();
 

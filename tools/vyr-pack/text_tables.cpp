@@ -138,10 +138,11 @@ Bytes ItemValues(const json& value, const std::string& where) {
   for (size_t i = 0; i < value.size(); ++i) {
     const int64_t amount = value[i].value("amount", 0);
     const int64_t v = value[i].value("value", 0);
-    if (amount < 0 || amount > 0xFFFF || v < 0 || v > 0xFF) {
-      throw PackError(fmt::format("{}[{}]: amount 0..65535, value 0..255", where, i));
+    const int64_t cost = value[i].value("cost", 0);  // skill capacity, byte 2
+    if (amount < 0 || amount > 0xFFFF || v < 0 || v > 0xFF || cost < 0 || cost > 0xFF) {
+      throw PackError(fmt::format("{}[{}]: amount 0..65535, value and cost 0..255", where, i));
     }
-    out.insert(out.end(), {uint8_t(amount >> 8), uint8_t(amount), 0, uint8_t(v)});
+    out.insert(out.end(), {uint8_t(amount >> 8), uint8_t(amount), uint8_t(cost), uint8_t(v)});
   }
   return out;
 }
