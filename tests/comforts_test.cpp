@@ -14,6 +14,7 @@
 #include "boot_content.h"
 #include "config/pc_settings.h"
 #include "host/screenshot.h"
+#include "resources/scene_state.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -253,13 +254,18 @@ TEST(Recording, ReplayOfARecordedSessionEndsInTheSameStateAndSave) {
   ASSERT_EQ(test::RunGame({"--headless", "--data-dir", pristine.string(), "--frames", "1"}).status,
             0);
   const fs::path data = dir / "run";
-  // START GAME runs the opening; A moves its messages on, arrows are held, the settings
-  // overlay is opened and closed, a controller button is pressed and F12 takes a picture.
+  // START GAME runs the opening (the settings overlay opened and closed, a controller button
+  // and F12 on the way); the player talks to the sister, jacks in, walks the field with the
+  // fast-forward key held for a while, and saves from the terminal menu's three questions.
   test::WriteFile(dir / "session.txt",
-                  "1 press A\n5 press A\n9 hold DOWN 4\n14 press A\n16 hold RIGHT 3\n"
-                  "18 press A\n22 press F1\n24 press Escape\n27 pad a\n29 press A\n33 press B\n"
-                  "36 hold LEFT 2\n38 press A\n40 press START\n43 press A\n46 hold Tab 3\n");
-  const std::string frames = "60";
+                  "1 press A\n22 press F1\n24 press Escape\n27 pad a\n33 press F12\n"
+                  "40 press A\n65 press A\n90 press A\n115 press A\n140 press A\n"
+                  "160 press RIGHT\n162 press A\n164 press A\n190 press A\n192 press B\n"
+                  "200 press RIGHT\n202 press A\n204 press A\n206 press A\n230 press A\n"
+                  "260 hold DOWN 30\n292 hold Tab 10\n292 hold RIGHT 20\n"
+                  "320 press START\n324 press UP\n326 press A\n356 press A\n386 press A\n"
+                  "416 press A\n446 press A\n456 press B\n");
+  const std::string frames = "470";
   CopyTree(pristine, data);
   const auto recorded =
       test::RunGame({"--headless", "--data-dir", data.string(), "--input",
@@ -288,8 +294,10 @@ TEST(Recording, ReplayOfARecordedSessionEndsInTheSameStateAndSave) {
   EXPECT_EQ(first["RandomState"], second["RandomState"]);
   EXPECT_EQ(first, second);
   EXPECT_TRUE(test::ReadFile(data / "Vyr.sp") == firstSave);
-  // The session did something: it left the title.
-  EXPECT_NE(first["GameMode"], -2);
+  // The session did what it set out to: it walked the field and saved there.
+  EXPECT_EQ(first["GameMode"], kModeField);
+  EXPECT_NE(first["PlayerY"], 30 * 2 + 8);
+  EXPECT_NE(test::ReadFile(pristine / "Vyr.sp"), firstSave);
 }
 
 TEST(Install, InstalledProgramFindsItsAssetsAndReachesTheTitle) {
