@@ -137,8 +137,11 @@ int main(int argc, char** argv) {
            ++Frame.FrameCounter;
          }));
 
+  // The screen is set up as the headless game sets it up: the software renderer with no GL
+  // stack behind the window, and a streaming texture in the window's own pixel layout.
   SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) {
     std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
     return 1;
@@ -154,8 +157,9 @@ int main(int argc, char** argv) {
   LoadImagePackB(Store.DataSegments[2]);
   for (int scale : {1, 4, 8}) {
     if (app.screenTexture) SDL_DestroyTexture(app.screenTexture);
-    app.screenTexture = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_RGBA8888,
-                                          SDL_TEXTUREACCESS_TARGET, 240 * scale, 240 * scale);
+    app.screenTexture = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, 240 * scale, 240 * scale);
+    SDL_SetTextureScaleMode(app.screenTexture, SDL_ScaleModeNearest);
     app.destination = DestinationRect(false, scale, 0, 0);
     SDL_SetWindowSize(app.window, 240 * scale, 240 * scale);
     SetDisplayScale(scale);

@@ -4,6 +4,7 @@
 
 #include "battle/attacks.h"
 #include "battle/viruses.h"
+#include "runtime/random.h"
 #include "battle_fixture.h"
 
 namespace vyr::test {
@@ -48,6 +49,30 @@ TEST_F(VirusTest, ALevelThreeKindNineVirusAttacksEvery25Frames) {
   for (size_t i = 1; i < frames[0].size(); ++i) {
     EXPECT_EQ(frames[0][i] - frames[0][i - 1], 25) << i;
   }
+}
+
+// A kind-10 virus keeps off column 4 in its first choice of direction: from the back column it
+// only steps forward when it is cornered in the bottom row (down blocked, left next in turn).
+// A plain wander would step forward from every row.
+TEST_F(VirusTest, AKindTenVirusStepsIntoColumnFourOnlyWhenCornered) {
+  int32_t moves = 0;
+  for (uint64_t seed : {1u, 2u, 3u, 4u}) {
+    SeedRandom(seed);
+    // The last run's virus (and the panel it was stepping to) leaves the field first.
+    for (int32_t c = 3; c < 6; ++c) {
+      for (int32_t r = 0; r < 3; ++r) PanelAt(c, r).Occupant = 0;
+    }
+    Viruses.Slots[0] = VirusRecord{};
+    AddVirus(0, 10, 0, 5, 0);
+    const VirusRecord& v = Viruses.Slots[0];
+    for (int32_t f = 0; f < 400 && v.Column == 5; ++f) {
+      const int32_t row = v.Row, column = v.Column;
+      RunFrames(1);
+      moves += v.Row != row || v.Column != column;
+      if (v.Column == 4) EXPECT_EQ(row, 2) << "seed " << seed << " frame " << f;
+    }
+  }
+  EXPECT_GE(moves, 10);
 }
 
 TEST_F(VirusTest, WeaknessDoublesAndTheHalvingPanelRoundsUp) {

@@ -40,11 +40,14 @@ bool Approach(VirusRecord& v, int32_t variant, int32_t postDelay) {
   return true;
 }
 
-// A random direction, then the next, the opposite and the previous one.
-bool Wander(VirusRecord& v) {
+// A random direction, then the next, the opposite and the previous one. With `avoidColumn`
+// the random direction is not taken when it would end in that column (a step into it, or
+// along it); the other three may.
+bool Wander(VirusRecord& v, int32_t avoidColumn = -1) {
   const int32_t d = RandomBelow(4);
   for (int32_t i : {0, 1, 2, 3}) {
     const size_t dir = size_t((d + i) % 4);
+    if (i == 0 && v.Column + kDirDX[dir] == avoidColumn) continue;
     if (StepVirus(v.Slot, kDirDX[dir], kDirDY[dir])) return true;
   }
   return false;
@@ -229,7 +232,7 @@ void RunVirusBehaviour(VirusRecord& v) {
       break;
     case 10:
       if (!Ready(v, 8)) break;
-      Wander(v);
+      Wander(v, 4);  // keeps off the column in front of the back row, unless cornered
       if (CountMove(v, RandomBelow(3) - L / 2 + 3)) Attack(v, 0, std::max(1, 20 - 3 * L));
       break;
     case 11:
