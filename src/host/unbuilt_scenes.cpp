@@ -2,8 +2,6 @@
 // the neutral answer), as the game did before those scenes existed. Whoever builds a scene
 // deletes its bodies here, so a scene that is declared but neither built nor stubbed fails
 // to link instead of silently doing nothing.
-#include "battle/battle_scene.h"
-#include "battle/chip_select.h"
 #include "game/chip_trader.h"
 #include "game/ingame_options.h"
 #include "game/item_tuner.h"
@@ -40,12 +38,6 @@ void OptionsStep() {
   LogWarnOnce("title-options", "The in-game options are not available yet");
   Scene.OptionsOpen = 0;
 }
-
-// src/battle/battle_scene.h
-void BattleScene() {}
-
-// src/battle/chip_select.h
-void ChipSelectStep() {}
 
 // src/menu/terminal_menu.h
 void TerminalMenuStep() {}
