@@ -8,6 +8,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "battle/battle_step.h"
+#include "battle/chip_select.h"
 #include "boot_content.h"
 #include "game/boot_tables.h"
 #include "game/scripts.h"
@@ -232,6 +233,52 @@ TEST_F(BattleSceneTest, TheNavisDeletionShowsTheGameOverAndGoesToTheTitle) {
   PressKey(KEY_A);
   EXPECT_EQ(Scene.GameMode, kModeTitle);
   EXPECT_EQ(BattleScn.GameOverShown, 0);
+}
+
+TEST_F(BattleSceneTest, RunningAwayFromARandomBattleAndNotFromAScriptedOne) {
+  EnterFromField(1);
+  for (int32_t i = 0; i < 3; ++i) ChipSelectStep();  // the window slides in
+  auto key = [](uint32_t k) {
+    Input.KeyEvent = k;
+    ChipSelectStep();
+  };
+  // A on the dialog: the first press may only finish typing the message.
+  auto answer = [&](int32_t from) {
+    for (int32_t i = 0; i < 2 && ChipSelect.EscapeState == from; ++i) key(KEY_A);
+  };
+  key(KEY_L);
+  EXPECT_EQ(ChipSelect.EscapeState, kEscapeAsking);
+  EXPECT_EQ(Scene.ChoiceMode, 2);  // "no" first
+  answer(kEscapeAsking);
+  EXPECT_EQ(ChipSelect.EscapeState, kEscapeNone);  // back to the chips
+  key(KEY_L);
+  key(KEY_LEFT);
+  answer(kEscapeAsking);
+  EXPECT_EQ(ChipSelect.EscapeState, kEscapeTrying);
+  EXPECT_EQ(Battle.NextChipIndex, -1);
+  for (VirusRecord& v : Viruses.Slots) v.HP = 1;  // 3000 / 3: the roll cannot fail
+  Navi.HP = 55;
+  answer(kEscapeTrying);
+  EXPECT_EQ(ChipSelect.EscapeState, kEscapeDone);
+  answer(kEscapeDone);
+  EXPECT_EQ(Scene.GameMode, kModeField);
+  EXPECT_EQ(Player.HP, 55);  // a random battle gives its HP back to the field
+  EXPECT_EQ(BattleScn.BattleFinished, 1);
+
+  // A script's battle cannot be run from: the notice, then the chips again.
+  Scene.ReturnMode = kModeField;
+  Scene.GameMode = kModeBattle;
+  SceneRequests.BattleRequest = {true, 1, 1, 0, 0};
+  ScriptRequests.TransitionCountdown = 8;
+  for (int32_t i = 0; i < 8; ++i) BattleScene();
+  ASSERT_EQ(Scene.GameMode, kModeChipSelect);
+  EXPECT_EQ(Battle.NoEscape, 1);
+  for (int32_t i = 0; i < 3; ++i) ChipSelectStep();
+  key(KEY_L);
+  EXPECT_EQ(Scene.ChoiceMode, 0);
+  answer(kEscapeAsking);
+  EXPECT_EQ(ChipSelect.EscapeState, kEscapeNone);
+  EXPECT_EQ(Scene.GameMode, kModeChipSelect);
 }
 
 TEST_F(BattleSceneTest, ARefusedEncounterResumesTheSceneThatAskedForIt) {

@@ -32,8 +32,9 @@ namespace {
 
 constexpr uint32_t kSystemSource = 3;
 constexpr uint32_t kChipTextSource = 4;
-constexpr int32_t kEscapeQuestion = 121, kEscapeTrying = 122, kEscapeSuccess = 123,
-                  kEscapeFailure = 124, kNoEscapeMessage = 152;
+// System messages of the escape dialog.
+constexpr int32_t kMsgEscapeQuestion = 121, kMsgEscapeTrying = 122, kMsgEscapeSuccess = 123,
+                  kMsgEscapeFailure = 124, kMsgNoEscape = 152;
 constexpr int32_t kHelpConfirm = 157, kHelpDiscard = 158, kHelpRedraw = 159;
 constexpr int32_t kNaviPortrait = kCyberPortraits;  // the navi's face in the cyber set
 constexpr int32_t kAdvanceFrames = 64;
@@ -96,7 +97,7 @@ void EscapeDialog() {
     case kEscapeAsking:
       if (Scene.ChoiceMode == 1 && Battle.NoEscape == 0) {
         ChipSelect.EscapeState = kEscapeTrying;
-        FetchMessage(kEscapeTrying, std::nullopt, kSystemSource);
+        FetchMessage(kMsgEscapeTrying, std::nullopt, kSystemSource);
         Battle.NextChipIndex = -1;
       } else {
         ChipSelect.EscapeState = kEscapeNone;
@@ -107,7 +108,7 @@ void EscapeDialog() {
     case kEscapeTrying: {
       const bool away = EscapeSucceeds(RandomBelow(100));
       ChipSelect.EscapeState = away ? kEscapeDone : kEscapeFailed;
-      FetchMessage(away ? kEscapeSuccess : kEscapeFailure, std::nullopt, kSystemSource);
+      FetchMessage(away ? kMsgEscapeSuccess : kMsgEscapeFailure, std::nullopt, kSystemSource);
       return;
     }
     case kEscapeDone:
@@ -356,10 +357,10 @@ void HandleKeys() {
     case KEY_L:
       ChipSelect.EscapeState = kEscapeAsking;
       if (Battle.NoEscape != 0) {
-        FetchMessage(kNoEscapeMessage, std::nullopt, kSystemSource);
+        FetchMessage(kMsgNoEscape, std::nullopt, kSystemSource);
         Scene.ChoiceMode = 0;
       } else {
-        FetchMessage(kEscapeQuestion, std::nullopt, kSystemSource);
+        FetchMessage(kMsgEscapeQuestion, std::nullopt, kSystemSource);
         Scene.ChoiceMode = 2;
       }
       break;
