@@ -216,6 +216,33 @@ TEST_F(BattleSceneTest, ARankingSeriesKeepsHpAndAddsItsStatisticsOncePerEncounte
   EXPECT_EQ(BattleScn.BattleFinished, 1);
 }
 
+TEST_F(BattleSceneTest, ADeletionAfterAWonEncounterEndsTheRankingSeriesNotTheGame) {
+  BattleEnvironment.RankingViruses = {4 << 12 | 1 << 8, 0, 0};
+  BattleEnvironment.RankingPanels = {0x222222, 0x222222, 0x222222};
+  World.WaveTable[0] = {5, 6, 0};
+  Battle.RankingBattle = 1;
+  Player.HP = 80;
+  Scene.GameMode = kModeBattle;
+  Scene.ReturnMode = kModeNetworkMenu;
+  SceneRequests.BattleRequest = {true, 5, 1, 0, 1};
+  ScriptRequests.TransitionCountdown = 1;
+  BattleScene();
+  Scene.GameMode = kModeBattle;
+  Battle.VictoryCountdown = -1;
+  BattleScene();  // the first encounter won: the second follows
+  ASSERT_EQ(Battle.WaveIndex, 2);
+  ScriptRequests.TransitionCountdown = 0;
+  Navi.HP = 0;
+  Battle.DeletionStep = 1;
+  BattleScene();
+  EXPECT_EQ(Scene.GameMode, kModeNetworkMenu);
+  EXPECT_EQ(Player.HP, 80);  // the HP the series began with
+  EXPECT_EQ(BattleScn.BattleFinished, 0);
+  EXPECT_EQ(BattleScn.SeriesEnded, 1);
+  EXPECT_EQ(BattleScn.GameOverShown, 0);
+  EXPECT_EQ(Battle.RankingBattle, 0);
+}
+
 TEST_F(BattleSceneTest, TheNavisDeletionShowsTheGameOverAndGoesToTheTitle) {
   EnterFromField(1);
   Scene.GameMode = kModeBattle;

@@ -142,6 +142,8 @@ void SeriesVictory() {
     WaitUntilMs(BattleScn.VictoryTimeMs + kWaitAfterVictoryMs);
     const int32_t hp = Navi.HP;
     if (SetUpBattle(next)) {
+      ChipSelect = ChipSelectRecord{};
+      ChipSelect.Origins.fill(-1);
       Navi.HP = hp;
       ++Battle.WaveIndex;
       TransitionCountdown() = kNextEncounterWipe;
