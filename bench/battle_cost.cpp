@@ -1,7 +1,8 @@
 // CPU cost of the battle engine: one engine step with 3 viruses, a full 30-slot attack pool
 // and 6 field objects (no drawing), and one full battle frame with painting at scales 1, 4 and
-// 8 on the offscreen software renderer, each as a share of the 62.5 ms frame budget. The demo
-// content is built with vyr-pack first, so the battle draws the demo's own sprites.
+// 8 on the offscreen software renderer, and the chip selection open over that field, each as a
+// share of the 62.5 ms frame budget. The demo content is built with vyr-pack first, so the
+// battle draws the demo's own sprites.
 //
 //   bench_battle_cost [STEPS] [FRAMES]     (defaults 200000 steps, 300 painted frames per scale)
 #include <unistd.h>
@@ -20,9 +21,11 @@
 
 #include "battle/attacks.h"
 #include "battle/battle_paint.h"
+#include "battle/battle_scene_state.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "battle/battle_step.h"
+#include "battle/chip_select.h"
 #include "battle/field_objects.h"
 #include "game/boot_tables.h"
 #include "resources/game_state.h"
@@ -72,6 +75,7 @@ void LoadTables(const fs::path& data) {
 // thirty mines (objects that stay for 120 frames).
 void SetUpBusyField() {
   Player.HP = Player.MaxHP = 1000;
+  Chips.Folder[0].Entries = kDefaultFolder;
   Scene.GameMode = kModeField;
   BattleEnvironment.ScriptedMarker = -1;
   if (!SetUpBattle(8)) std::exit(1);
@@ -184,6 +188,19 @@ int main(int argc, char** argv) {
       ++Frame.FrameCounter;
     });
     Report(fmt::format("painted battle frame, scale {}", scale).c_str(), ms);
+    // The chip selection open over the same field, taking input (no key pressed).
+    busy.Put();
+    Battle.Hand.fill(-1);
+    DrawHand(BattleFolder(), 10);
+    ChipSelect.ScreenAnim = 0;
+    Snapshot select;
+    select.Take();
+    const double selectMs = PerRunMs(frames, select, [&] {
+      ChipSelectStep();
+      PresentNow();
+      ++Frame.FrameCounter;
+    });
+    Report(fmt::format("painted chip selection, scale {}", scale).c_str(), selectMs);
   }
   std::error_code ec;
   fs::remove_all(data, ec);

@@ -237,7 +237,7 @@ struct BattleControlRecord {
   int32_t RedrawAvailable = 0;
   int32_t RegularChipPending = 0;
   int32_t HandSize = 5;
-  std::array<int32_t, kHandSlots> Hand{};
+  std::array<int32_t, kHandSlots> Hand{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // -1 empty
   std::array<ChipDataRecord, kQueueChips + 1> ChipQueue{};
   std::array<ChipDataRecord, 3> AnnounceChips{};  // the announcement's own chip records
   int32_t NextChipIndex = -1;

@@ -367,6 +367,7 @@ void StartBattle() {
     request.Encounter = ChooseEncounter();
   } else {
     request.Encounter = ScriptRequests.PendingEncounter;
+    request.BattleKind = 1;  // a script's battle: no running away, its own music
     request.WaveRow = ScriptRequests.WaveRow;
     request.WaveIndex = ScriptRequests.WaveIndex;
   }

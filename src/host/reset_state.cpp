@@ -1,6 +1,7 @@
 // The whole-world reset: each layer's records, bottom to top.
 #include "host/reset_state.h"
 
+#include "battle/battle_scene_state.h"
 #include "battle/battle_state.h"
 #include "config/pc_settings.h"
 #include "config/settings_overlay.h"
@@ -63,6 +64,7 @@ void ResetAllState() {
   // src/battle
   ResetBattleState();
   BattleEnvironment = BattleEnvironmentRecord{};
+  ResetBattleSceneState();
   // src/menu
   ResetTerminalMenu();
   // src/online

@@ -19,6 +19,7 @@ nlohmann::json DumpState() {
   DumpTitle(j);
   DumpHub(j);
   DumpBattle(j);
+  DumpBattleScene(j);
   DumpOnline(j);
   DumpMenu(j);
   return j;

@@ -26,6 +26,8 @@ void DumpHub(nlohmann::json& j);
 // The battle engine: control words, panels, navi, viruses, field and attack objects
 // (dump_battle.cpp).
 void DumpBattle(nlohmann::json& j);
+// The battle scene and the chip selection (dump_battle_scene.cpp).
+void DumpBattleScene(nlohmann::json& j);
 // The terminal menu, the folders, the pack, the library, skills and mail (dump_menu.cpp).
 void DumpMenu(nlohmann::json& j);
 // The ranking records and the online settings (dump_online.cpp).

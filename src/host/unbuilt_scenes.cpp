@@ -2,15 +2,12 @@
 // the neutral answer), as the game did before those scenes existed. Whoever builds a scene
 // deletes its bodies here, so a scene that is declared but neither built nor stubbed fails
 // to link instead of silently doing nothing.
-#include "battle/battle_scene.h"
-#include "battle/chip_select.h"
 #include "game/chip_trader.h"
 #include "game/ingame_options.h"
 #include "game/item_tuner.h"
 #include "game/network_menu.h"
 #include "game/request_board.h"
 #include "game/shop.h"
-#include "resources/game_state.h"
 #include "resources/scene_state.h"
 #include "runtime/log.h"
 
@@ -39,11 +36,5 @@ void OptionsStep() {
   LogWarnOnce("title-options", "The in-game options are not available yet");
   Scene.OptionsOpen = 0;
 }
-
-// src/battle/battle_scene.h
-void BattleScene() {}
-
-// src/battle/chip_select.h
-void ChipSelectStep() {}
 
 }  // namespace vyr

@@ -1,0 +1,128 @@
+// Whole headless runs of the demo into a random battle: the road from "START GAME" into area 1,
+// a short walk there until an encounter, the chip selection, and then either a won battle whose
+// results bring the player back to the field with the rewards, or a lost one that ends at the
+// title.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "boot_content.h"
+#include "resources/scene_state.h"
+#include "test_support.h"
+
+namespace vyr {
+namespace {
+
+using nlohmann::json;
+
+// The world road's keys as far as area 1 (see world_road_test.cpp), then a few steps down and
+// to the left, which pass the area's encounter threshold.
+constexpr const char* kToArea1 =
+    "1 press A\n40 press A\n65 press A\n90 press A\n115 press A\n140 press A\n"
+    "160 press RIGHT\n162 press A\n164 press A\n190 press A\n192 press B\n"
+    "200 press RIGHT\n202 press A\n204 press A\n206 press A\n230 press A\n"
+    "300 hold DOWN 42\n345 hold RIGHT 108\n456 hold DOWN 12\n"
+    "500 hold DOWN 6\n510 hold LEFT 30\n";
+
+// Fighting from `turn` on: the next chip, a charged shot, a step to another row, `cycles` times;
+// with `newChips` every third cycle opens the chip selection with R and confirms its first chip.
+std::string Fight(int turn, int cycles, bool newChips) {
+  static const char* rows[] = {"UP", "DOWN", "DOWN", "UP"};
+  std::string keys;
+  for (int c = 0; c < cycles; ++c) {
+    keys += std::to_string(turn) + " press A\n";
+    turn += 3;
+    keys += std::to_string(turn) + " hold B 45\n";
+    turn += 48;
+    keys += std::to_string(turn) + " press " + rows[c % 4] + "\n";
+    turn += 3;
+    if (newChips && c % 3 == 2) {
+      keys += std::to_string(turn) + " press R\n" + std::to_string(turn + 12) + " press A\n" +
+              std::to_string(turn + 14) + " press LEFT\n" + std::to_string(turn + 16) +
+              " press A\n";
+      turn += 36;
+    }
+  }
+  return keys;
+}
+
+class BattleRoad : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    data_ = new std::filesystem::path(test::BuildDemoData(
+        test::TempDir(), [](json&) {}, error));
+    ASSERT_FALSE(data_->empty()) << error;
+  }
+  static void TearDownTestSuite() {
+    delete data_;
+    data_ = nullptr;
+  }
+
+  static json Run(int seed, int turns, const std::string& keys) {
+    const auto& data = *data_;
+    test::WriteFile(data / "input.txt", keys);
+    const auto r =
+        test::RunGame({"--headless", "--data-dir", data.string(), "--seed", std::to_string(seed),
+                       "--frames", std::to_string(turns), "--input", (data / "input.txt").string(),
+                       "--dump-state", (data / "state.json").string()});
+    EXPECT_EQ(r.status, 0) << r.output;
+    return json::parse(test::ReadFile(data / "state.json"));
+  }
+
+  static std::filesystem::path* data_;
+};
+std::filesystem::path* BattleRoad::data_ = nullptr;
+
+TEST_F(BattleRoad, AWonEncounterReturnsToTheFieldWithItsRewards) {
+  // Seed 7 meets encounter 0 (two Dotmites of 40 HP) with a Spark Bolt in slot 4.
+  std::string keys = kToArea1;
+  json state = Run(7, 540, keys);
+  ASSERT_EQ(state["GameMode"], kModeChipSelect);
+  EXPECT_EQ(state["ReturnMode"], kModeField);
+  EXPECT_EQ(state["BattleScene"]["EncounterNumber"], 0);
+  EXPECT_EQ(state["TransitionCountdown"], 0);
+  EXPECT_EQ(state["CustomGauge"], 0);
+  EXPECT_EQ(state["Hand"][4], 3);  // the Spark Bolt's entry
+  EXPECT_EQ(state["HandOrigins"][5], -1);
+  EXPECT_EQ(state["SlotStates"], json({1, 1, 1, 1, 1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(state["HP"], 100);
+  EXPECT_EQ(state["Varnos"], 0);
+
+  // Picks the Spark Bolt and confirms it on the upper button.
+  keys += "545 press RIGHT\n547 press RIGHT\n549 press RIGHT\n551 press RIGHT\n553 press A\n";
+  state = Run(7, 554, keys);
+  EXPECT_EQ(state["SelectedSlots"], json({4}));
+  EXPECT_EQ(state["CursorSlot"], 4);
+  keys += "555 press RIGHT\n557 press A\n";
+  state = Run(7, 558, keys);
+  EXPECT_EQ(state["ChipQueue"], json({10}));
+  EXPECT_EQ(state["NextChipIndex"], 0);
+  EXPECT_EQ(state["Hand"][4], -1);
+
+  keys += Fight(576, 3, false);
+  state = Run(7, 720, keys);
+  ASSERT_EQ(state["GameMode"], kModeField);
+  EXPECT_EQ(state["BattleScene"]["BattleFinished"], 1);
+  EXPECT_EQ(state["BattleScene"]["ResultsStep"], 0);
+  EXPECT_EQ(state["Varnos"], 60);  // two Dotmites of 30
+  EXPECT_LT(state["HP"].get<int>(), 100);
+  EXPECT_EQ(state["HP"], state["Navi"]["HP"]);
+  EXPECT_GT(state["BustingLevel"].get<int>(), 0);
+  EXPECT_EQ(state["CurrentArea"], 1);
+}
+
+TEST_F(BattleRoad, ALostEncounterEndsAtTheTitle) {
+  // Seed 5 meets encounter 0 holding only chips that miss; the navi is deleted.
+  std::string keys = std::string(kToArea1) + "545 press A\n547 press LEFT\n549 press A\n";
+  keys += Fight(570, 40, true);
+  const json state = Run(5, 1150, keys);
+  EXPECT_EQ(state["GameMode"], kModeTitle);
+  EXPECT_EQ(state["Navi"]["HP"], 0);
+  EXPECT_EQ(state["BattleScene"]["GameOverShown"], 0);
+  EXPECT_EQ(state["Varnos"], 0);
+}
+
+}  // namespace
+}  // namespace vyr

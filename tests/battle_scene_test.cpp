@@ -1,0 +1,323 @@
+// The battle scene on the demo's battle tables: the busting level, the gauge and R/L, the
+// results and their rewards (capped, or none for the two story encounters), a ranking series
+// carrying HP and adding its statistics once per encounter, and the deletion into the title.
+#include <gtest/gtest.h>
+
+#include "battle/battle_scene.h"
+#include "battle/battle_scene_state.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_state.h"
+#include "battle/battle_step.h"
+#include "battle/chip_select.h"
+#include "boot_content.h"
+#include "game/boot_tables.h"
+#include "game/scripts.h"
+#include "resources/game_state.h"
+#include "resources/scene_state.h"
+#include "resources/scratchpad.h"
+#include "resources/skill_effects.h"
+#include "runtime/clock.h"
+#include "runtime/input.h"
+#include "runtime/keys.h"
+#include "runtime/random.h"
+#include "test_support.h"
+
+namespace vyr::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BattleSceneTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    data_ = new fs::path(BuildDemoData(TempDir(), nullptr, error));
+    ASSERT_FALSE(data_->empty()) << error;
+  }
+  static void TearDownTestSuite() { delete data_; }
+
+  void SetUp() override {
+    InstallClock(MakeVirtualClock());  // the 1800 ms waits take no real time
+    ResetScratchpadStore();
+    ResetGameTables();
+    ResetGameState();
+    ResetBootTables();
+    ResetSkillEffects();
+    ResetBattleState();
+    ResetBattleSceneState();
+    ResetSceneControl();
+    ResetSceneRequests();
+    ResetScripts();
+    ASSERT_FALSE(ReadScratchpadFile(*data_ / "Vyr.sp", Store.Scratchpad));
+    LoadHeader();
+    ASSERT_FALSE(TryLoadDataSegments());
+    DecodeBattleTablesFromStore();
+    Player.HP = Player.MaxHP = 100;
+    Chips.FoldersOwned = 1;
+    for (int32_t p = 0; p < kFolderSize; ++p)
+      Chips.Folder[0].Entries[size_t(p)] = kDefaultFolder[size_t(p)];
+    Input = InputState{};
+    SeedRandom(11);
+  }
+  void TearDown() override {
+    ResetBattleState();
+    ResetBattleSceneState();
+    ResetGameTables();
+    ResetGameState();
+    ResetBootTables();
+    ResetSceneControl();
+    ResetSceneRequests();
+    ResetScripts();
+    InstallClock(MakeMonotonicClock());
+  }
+
+  // A random battle of encounter `n` asked for from the field, its entry wipe run through to
+  // the chip selection.
+  void EnterFromField(int32_t n) {
+    Scene.ReturnMode = kModeField;
+    Scene.GameMode = kModeBattle;
+    SceneRequests.BattleRequest = {true, n, 0, 0, 0};
+    ScriptRequests.TransitionCountdown = 8;
+    for (int32_t i = 0; i < 8; ++i) BattleScene();
+    ASSERT_EQ(Scene.GameMode, kModeChipSelect);
+  }
+  // The ending banner's last frame of a single battle, then the results shown.
+  void WinNow() {
+    for (VirusRecord& v : Viruses.Slots) v.Alive = 0;
+    Battle.VictoryCountdown = -1;
+    BattleScene();
+    ASSERT_EQ(BattleScn.ResultsStep, 1);
+  }
+  void PressKey(uint32_t key) {
+    Input.KeyEvent = key;
+    BattleScene();
+  }
+  static fs::path* data_;
+};
+fs::path* BattleSceneTest::data_ = nullptr;
+
+TEST_F(BattleSceneTest, BustingLevels) {
+  struct Case {
+    int32_t kind, time, damaged, moved, bonus, level;
+  } cases[] = {
+      {0, 1499, 0, 2, 0, 9},   // fast, untouched, hardly moved
+      {0, 1499, 0, 2, 4, 13},  // and a triple delete
+      {0, 10800, 4, 3, 0, 1},  // four hits, 36 seconds
+      {0, 20000, 9, 9, 0, 1},  // nothing lower without a negative bonus
+      {1, 8970, 0, 3, 0, 11},  // a boss in 29.9 seconds
+      {1, 15000, 1, 3, 0, 4},  // a boss in 50 seconds
+      {8, 11999, 2, 5, 0, 7},
+  };
+  for (const Case& c : cases) {
+    Battle.BattleKind = c.kind;
+    Battle.TimesDamaged = c.damaged;
+    Battle.TimesMoved = c.moved;
+    Battle.MultiDeleteBonus = c.bonus;
+    EXPECT_EQ(BustingLevel(c.time), c.level) << "kind " << c.kind << " time " << c.time;
+  }
+}
+
+TEST_F(BattleSceneTest, RAndLOpenTheChipSelectionOnlyWithAFullGauge) {
+  EnterFromField(1);
+  Scene.GameMode = kModeBattle;
+  Battle.CustomGauge = 127;
+  PressKey(KEY_R);
+  EXPECT_EQ(Scene.GameMode, kModeBattle);
+  EXPECT_EQ(Input.KeyEvent, 0u);
+  EXPECT_EQ(Battle.CustomGauge, 128);  // this frame's step fills it, exactly
+  BattleScene();
+  EXPECT_EQ(Battle.CustomGauge, 128);  // and it stays there
+  PressKey(KEY_L);
+  EXPECT_EQ(Scene.GameMode, kModeChipSelect);
+  EXPECT_EQ(Battle.CustomGauge, 128);
+}
+
+TEST_F(BattleSceneTest, TheResultsGiveTheRewardsCappedAndGoBackToTheField) {
+  EnterFromField(1);
+  Scene.GameMode = kModeBattle;
+  Player.Varnos = 9999990;
+  Player.Skorlets = 5;
+  Battle.RewardVarnos = 100;
+  Battle.RewardSkorlets = 2;
+  WinNow();
+  Battle.RewardEntry = 28;
+  const int32_t before = Chips.ChipEntryTable[28] >> 16;
+  Navi.HP = 64;
+  PressKey(KEY_A);
+  EXPECT_EQ(BattleScn.ResultsStep, 2);
+  PressKey(KEY_A);
+  EXPECT_EQ(BattleScn.ResultsStep, 3);
+  PressKey(KEY_A);
+  EXPECT_EQ(BattleScn.ResultsStep, 4);
+  PressKey(KEY_A);
+  EXPECT_EQ(BattleScn.ResultsStep, 0);
+  EXPECT_EQ(Scene.GameMode, kModeField);
+  EXPECT_EQ(Player.Varnos, kMaxMoney);
+  EXPECT_EQ(Player.Skorlets, 7);
+  EXPECT_EQ(Chips.ChipEntryTable[28] >> 16, before + 1);
+  EXPECT_EQ(Player.HP, 64);
+  EXPECT_EQ(BattleScn.BattleFinished, 1);
+}
+
+TEST_F(BattleSceneTest, TheTwoStoryEncountersEndAfterTheLevelWithoutRewards) {
+  for (const int32_t n : {340, 344}) {
+    EnterFromField(1);
+    Scene.GameMode = kModeBattle;
+    Battle.EncounterNumber = n;
+    Player.Varnos = 10;
+    Battle.RewardVarnos = 50;
+    WinNow();
+    Battle.RewardEntry = 28;
+    const int32_t pack = Chips.ChipEntryTable[28];
+    PressKey(KEY_A);
+    EXPECT_EQ(BattleScn.ResultsStep, 0) << n;
+    EXPECT_EQ(Scene.GameMode, kModeField) << n;
+    EXPECT_EQ(Player.Varnos, 10) << n;
+    EXPECT_EQ(Chips.ChipEntryTable[28], pack) << n;
+  }
+}
+
+TEST_F(BattleSceneTest, ARankingSeriesKeepsHpAndAddsItsStatisticsOncePerEncounter) {
+  // One virus on (4, 1); every panel normal.
+  BattleEnvironment.RankingViruses = {4 << 12 | 1 << 8, 0, 0};
+  BattleEnvironment.RankingPanels = {0x222222, 0x222222, 0x222222};
+  World.WaveTable[1] = {5, 6, 7, 0};
+  Battle.RankingBattle = 1;
+  Scene.GameMode = kModeBattle;
+  Scene.ReturnMode = kModeNetworkMenu;
+  SceneRequests.BattleRequest = {true, 5, 1, 1, 1};
+  ScriptRequests.TransitionCountdown = 1;
+  BattleScene();
+  ASSERT_EQ(Scene.GameMode, kModeChipSelect);
+  ASSERT_EQ(Battle.WaveIndex, 1);
+  Scene.GameMode = kModeBattle;
+  for (int32_t wave = 1; wave <= 3; ++wave) {
+    Navi.HP = 100 - 10 * wave;
+    Battle.TimesMoved = 2;
+    Battle.TimesDamaged = 1;
+    Battle.VictoryCountdown = -1;
+    BattleScene();
+    EXPECT_EQ(BattleScn.ResultsStep, 0);  // no results window in a series
+    EXPECT_EQ(SeriesStats.SeriesMoves, 2 * wave);
+    EXPECT_EQ(SeriesStats.SeriesDamaged, wave);
+    EXPECT_EQ(SeriesStats.SeriesHpPercent, 100 - 10 * wave);
+    if (wave < 3) {
+      EXPECT_EQ(Battle.WaveIndex, wave + 1);
+      EXPECT_EQ(Navi.HP, 100 - 10 * wave);  // carried into the next encounter
+      EXPECT_EQ(ScriptRequests.TransitionCountdown, 8);
+      ScriptRequests.TransitionCountdown = 0;
+      Scene.GameMode = kModeBattle;
+    }
+  }
+  EXPECT_EQ(Scene.GameMode, kModeNetworkMenu);
+  EXPECT_EQ(Battle.WaveIndex, 0);
+  EXPECT_EQ(Battle.RankingBattle, 0);
+  EXPECT_EQ(BattleScn.SeriesResultPending, 1);
+  EXPECT_EQ(BattleScn.BattleFinished, 1);
+}
+
+TEST_F(BattleSceneTest, ADeletionAfterAWonEncounterEndsTheRankingSeriesNotTheGame) {
+  BattleEnvironment.RankingViruses = {4 << 12 | 1 << 8, 0, 0};
+  BattleEnvironment.RankingPanels = {0x222222, 0x222222, 0x222222};
+  World.WaveTable[0] = {5, 6, 0};
+  Battle.RankingBattle = 1;
+  Player.HP = 80;
+  Scene.GameMode = kModeBattle;
+  Scene.ReturnMode = kModeNetworkMenu;
+  SceneRequests.BattleRequest = {true, 5, 1, 0, 1};
+  ScriptRequests.TransitionCountdown = 1;
+  BattleScene();
+  Scene.GameMode = kModeBattle;
+  Battle.VictoryCountdown = -1;
+  BattleScene();  // the first encounter won: the second follows
+  ASSERT_EQ(Battle.WaveIndex, 2);
+  ScriptRequests.TransitionCountdown = 0;
+  Navi.HP = 0;
+  Battle.DeletionStep = 1;
+  BattleScene();
+  EXPECT_EQ(Scene.GameMode, kModeNetworkMenu);
+  EXPECT_EQ(Player.HP, 80);  // the HP the series began with
+  EXPECT_EQ(BattleScn.BattleFinished, 0);
+  EXPECT_EQ(BattleScn.SeriesEnded, 1);
+  EXPECT_EQ(BattleScn.GameOverShown, 0);
+  EXPECT_EQ(Battle.RankingBattle, 0);
+}
+
+TEST_F(BattleSceneTest, TheNavisDeletionShowsTheGameOverAndGoesToTheTitle) {
+  EnterFromField(1);
+  Scene.GameMode = kModeBattle;
+  Battle.DeletionStep = 1;
+  int32_t frames = 0;
+  while (BattleScn.GameOverShown == 0 && frames < 100) {
+    BattleScene();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 25);  // 15 of the text, then the bars until they meet
+  EXPECT_EQ(Scene.GameMode, kModeBattle);
+  PressKey(KEY_A);  // too early: the box is still opening
+  EXPECT_EQ(Scene.GameMode, kModeBattle);
+  for (int32_t i = 0; i < 4; ++i) BattleScene();
+  PressKey(KEY_A);
+  EXPECT_EQ(Scene.GameMode, kModeTitle);
+  EXPECT_EQ(BattleScn.GameOverShown, 0);
+}
+
+TEST_F(BattleSceneTest, RunningAwayFromARandomBattleAndNotFromAScriptedOne) {
+  EnterFromField(1);
+  for (int32_t i = 0; i < 3; ++i) ChipSelectStep();  // the window slides in
+  auto key = [](uint32_t k) {
+    Input.KeyEvent = k;
+    ChipSelectStep();
+  };
+  // A on the dialog: the first press may only finish typing the message.
+  auto answer = [&](int32_t from) {
+    for (int32_t i = 0; i < 2 && ChipSelect.EscapeState == from; ++i) key(KEY_A);
+  };
+  key(KEY_L);
+  EXPECT_EQ(ChipSelect.EscapeState, kEscapeAsking);
+  EXPECT_EQ(Scene.ChoiceMode, 2);  // "no" first
+  answer(kEscapeAsking);
+  EXPECT_EQ(ChipSelect.EscapeState, kEscapeNone);  // back to the chips
+  key(KEY_L);
+  key(KEY_LEFT);
+  answer(kEscapeAsking);
+  EXPECT_EQ(ChipSelect.EscapeState, kEscapeTrying);
+  EXPECT_EQ(Battle.NextChipIndex, -1);
+  for (VirusRecord& v : Viruses.Slots) v.HP = 1;  // 3000 / 3: the roll cannot fail
+  Navi.HP = 55;
+  answer(kEscapeTrying);
+  EXPECT_EQ(ChipSelect.EscapeState, kEscapeDone);
+  answer(kEscapeDone);
+  EXPECT_EQ(Scene.GameMode, kModeField);
+  EXPECT_EQ(Player.HP, 55);  // a random battle gives its HP back to the field
+  EXPECT_EQ(BattleScn.BattleFinished, 1);
+
+  // A script's battle cannot be run from: the notice, then the chips again.
+  Scene.ReturnMode = kModeField;
+  Scene.GameMode = kModeBattle;
+  SceneRequests.BattleRequest = {true, 1, 1, 0, 0};
+  ScriptRequests.TransitionCountdown = 8;
+  for (int32_t i = 0; i < 8; ++i) BattleScene();
+  ASSERT_EQ(Scene.GameMode, kModeChipSelect);
+  EXPECT_EQ(Battle.NoEscape, 1);
+  for (int32_t i = 0; i < 3; ++i) ChipSelectStep();
+  key(KEY_L);
+  EXPECT_EQ(Scene.ChoiceMode, 0);
+  answer(kEscapeAsking);
+  EXPECT_EQ(ChipSelect.EscapeState, kEscapeNone);
+  EXPECT_EQ(Scene.GameMode, kModeChipSelect);
+}
+
+TEST_F(BattleSceneTest, ARefusedEncounterResumesTheSceneThatAskedForIt) {
+  Scene.ReturnMode = kModeField;
+  Scene.GameMode = kModeBattle;
+  SceneRequests.BattleRequest = {true, 100000, 0, 0, 0};
+  ScriptRequests.TransitionCountdown = 8;
+  BattleScene();
+  EXPECT_EQ(Scene.GameMode, kModeField);
+  EXPECT_EQ(ScriptRequests.TransitionCountdown, 0);
+  EXPECT_FALSE(SceneRequests.BattleRequest.Pending);
+}
+
+}  // namespace
+}  // namespace vyr::test
