@@ -11,6 +11,7 @@
 #include "game/message_window.h"
 #include "game/scene_flow.h"
 #include "game/scripts.h"
+#include "game/subscenes.h"
 #include "host/title.h"
 #include "online/online_state.h"
 #include "resources/game_state.h"
@@ -59,6 +60,7 @@ void ResetAllState() {
   ResetPlaceData();
   ResetPlacePictures();
   ResetField();
+  ResetSubScenes();
   // src/battle
   ResetBattleState();
   BattleEnvironment = BattleEnvironmentRecord{};

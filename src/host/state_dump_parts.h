@@ -28,5 +28,7 @@ void DumpHub(nlohmann::json& j);
 void DumpBattle(nlohmann::json& j);
 // The ranking records and the online settings (dump_online.cpp).
 void DumpOnline(nlohmann::json& j);
+// The options, request board, shop, chip trader and item tuner (dump_subscenes.cpp).
+void DumpSubScenes(nlohmann::json& j);
 
 }  // namespace vyr

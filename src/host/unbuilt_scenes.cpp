@@ -4,12 +4,7 @@
 // to link instead of silently doing nothing.
 #include "battle/battle_scene.h"
 #include "battle/chip_select.h"
-#include "game/chip_trader.h"
-#include "game/ingame_options.h"
-#include "game/item_tuner.h"
 #include "game/network_menu.h"
-#include "game/request_board.h"
-#include "game/shop.h"
 #include "menu/terminal_menu.h"
 #include "resources/game_state.h"
 #include "resources/scene_state.h"
@@ -17,29 +12,8 @@
 
 namespace vyr {
 
-// src/game/shop.h
-void ShopStep() {}
-void OpenShop(int32_t) {}
-
-// src/game/chip_trader.h
-void ChipTraderStep() {}
-void OpenChipTrader(int32_t) {}
-
-// src/game/item_tuner.h
-void ItemTunerStep() {}
-void ResetItemTuner() {}
-
-// src/game/request_board.h
-void RequestBoardStep() {}
-
 // src/game/network_menu.h
 void NetworkMenuStep() {}
-
-// src/game/ingame_options.h: closes at once, so the title goes on as if it had not opened.
-void OptionsStep() {
-  LogWarnOnce("title-options", "The in-game options are not available yet");
-  Scene.OptionsOpen = 0;
-}
 
 // src/battle/battle_scene.h
 void BattleScene() {}
