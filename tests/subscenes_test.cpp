@@ -57,6 +57,9 @@ class SubScenes : public ::testing::Test {
     ASSERT_EQ(test::LoadPackedContent(manifest, dir), "");
     test::OffscreenApp(1);
     BuildGameTables();
+    InitialiseRunTimeTables();
+    chips_ = new ChipStateRecord(Chips);
+    items_ = new ItemStateRecord(Items);
     store_ = new ScratchpadStore(Store);
     resources_ = new ResourceRecord(Resources);
     boot_ = new BootTableRecord(BootTables);
@@ -67,6 +70,8 @@ class SubScenes : public ::testing::Test {
     delete store_;
     delete resources_;
     delete boot_;
+    delete chips_;
+    delete items_;
   }
   void SetUp() override {
     ASSERT_NE(store_, nullptr);
@@ -88,6 +93,9 @@ class SubScenes : public ::testing::Test {
     Boot.BusterMax = 0;
     Sound.MasterLevel = 0;
     Input = InputState{};
+    // The chip numbers and item ids of the tables, which a save record does not carry.
+    Chips = *chips_;
+    Items = *items_;
     LoadGame();
     LoadPlaceData();
     RebuildOwnedItems();
@@ -99,6 +107,7 @@ class SubScenes : public ::testing::Test {
   void Frame(Step step, uint32_t key = 0) {
     Input.KeyEvent = key;
     Input.HeldKeys = key;
+    ::vyr::Frame.FrameTimeMs = NowMs();
     ClearEffectsStartedThisFrame();
     step();
     Input.HeldKeys = 0;
@@ -115,14 +124,30 @@ class SubScenes : public ::testing::Test {
 
   static std::string Line0() { return MessageLinesUtf8()[0]; }
 
+  // A press followed by a frame without keys, so the list's auto-repeat starts afresh.
+  template <class Step>
+  void Tap(Step step, uint32_t key) {
+    Frame(step, key);
+    Frame(step);
+  }
+
+  static int32_t ChipCount(int32_t entry) {
+    return Chips.ChipEntryTable[size_t(entry)] >> 16 & 0xFF;
+  }
+  static int32_t ItemCount(int32_t entry) { return Items.ItemTable[size_t(entry)] >> 16 & 0xFF; }
+
   static ScratchpadStore* store_;
   static ResourceRecord* resources_;
   static BootTableRecord* boot_;
+  static ChipStateRecord* chips_;
+  static ItemStateRecord* items_;
 };
 
 ScratchpadStore* SubScenes::store_ = nullptr;
 ResourceRecord* SubScenes::resources_ = nullptr;
 BootTableRecord* SubScenes::boot_ = nullptr;
+ChipStateRecord* SubScenes::chips_ = nullptr;
+ItemStateRecord* SubScenes::items_ = nullptr;
 
 // ---- In-game options ----
 
@@ -309,6 +334,446 @@ TEST_F(SubScenes, RestartPutsANewGameInPlaceAndSavesIt) {
   }
   SetEndProcessHandler(nullptr);
   EXPECT_EQ(status, 1);
+}
+
+// ---- Request board ----
+
+class BoardScene : public SubScenes {
+ protected:
+  void Open() {
+    Player.CurrentPlace = 4;
+    Scene.ReturnMode = kModeLocationHub;
+    Scene.GameMode = kModeRequestBoard;
+    Frame(RequestBoardStep);
+  }
+  // Reveals the message being typed and acts on it with A (two presses).
+  void A() {
+    RevealWholeMessage();
+    Frame(RequestBoardStep, KEY_A);
+  }
+  void Key(uint32_t key) { Frame(RequestBoardStep, key); }
+  void Down(int32_t rows) {
+    for (int32_t k = 0; k < rows; ++k) Tap(RequestBoardStep, KEY_DOWN);
+  }
+};
+
+TEST_F(BoardScene, NothingOnOfferShowsMessage66AndAReturnsToThePlace) {
+  Progress.ClearedRequests = {0xFFFFFFFFu, 0xFFFFFFFEu};
+  Open();
+  EXPECT_EQ(Messages.LastMessageNumber, 66);
+  EXPECT_EQ(Messages.BoardPhase, 1);
+  A();
+  A();
+  EXPECT_EQ(Scene.GameMode, kModeLocationHub);
+}
+
+TEST_F(BoardScene, EachEntryShowsItsOwnPagesThenAcceptingInstallsAndSaves) {
+  Open();
+  ASSERT_EQ(Messages.BoardPhase, 3);
+  EXPECT_EQ(Board.Titles[1], "Noisy Vending Machine");
+  Down(1);
+  EXPECT_EQ(Board.List.Cursor, 1);
+  A();
+  EXPECT_EQ(Line0(), "From: the Net Cafe clerk");
+  A();
+  EXPECT_EQ(Line0(), "Something must have crept");
+  A();
+  EXPECT_EQ(Line0(), "Reward: free drinks for");
+  A();
+  EXPECT_EQ(Messages.BoardPhase, 8);
+  A();  // YES is selected first
+  EXPECT_EQ(Messages.LastMessageNumber, 63);
+  Key(0);  // the install runs on the next frame
+  EXPECT_EQ(Messages.LastMessageNumber, 68);
+  EXPECT_EQ(Progress.CurrentRequest, 2);
+  EXPECT_EQ(FileHeaderWord(kHeaderRequestId), 2);
+  EXPECT_EQ(FileHeaderWord(kHeaderInstalling), 0);
+  A();
+  EXPECT_EQ(Messages.BoardPhase, 3);
+  Progress.CurrentRequest = 0;
+  LoadGame();
+  EXPECT_EQ(Progress.CurrentRequest, 2);
+}
+
+TEST_F(BoardScene, AcceptingWithARequestInProgressGoesThroughTheGiveUpQuestions) {
+  Progress.CurrentRequest = 1;
+  Open();
+  // The current request's own pages, then the give-up question; NO keeps it.
+  A();
+  EXPECT_EQ(Messages.LastMessageNumber, 60);
+  A();
+  EXPECT_EQ(Line0(), "From: the neighbour");
+  A();
+  A();
+  EXPECT_EQ(Line0(), "Reward: a chip of my own");
+  A();
+  EXPECT_EQ(Messages.LastMessageNumber, 62);
+  Key(KEY_RIGHT);
+  A();
+  EXPECT_EQ(Messages.LastMessageNumber, 60);
+  RevealWholeMessage();
+  Key(KEY_B);
+  EXPECT_EQ(Messages.BoardPhase, 3);
+
+  // Accepting another: the notice, the questions, and no install until the give-up.
+  Down(2);
+  for (int k = 0; k < 4; ++k) A();
+  ASSERT_EQ(Messages.BoardPhase, 8);
+  A();
+  EXPECT_EQ(Messages.LastMessageNumber, 59);
+  A();
+  EXPECT_EQ(Messages.LastMessageNumber, 60);
+  Key(KEY_RIGHT);
+  A();
+  EXPECT_EQ(Messages.LastMessageNumber, 61);
+  A();
+  EXPECT_EQ(Messages.LastMessageNumber, 62);
+  EXPECT_EQ(Progress.CurrentRequest, 1);
+  A();
+  EXPECT_EQ(Messages.LastMessageNumber, 64);
+  EXPECT_EQ(Progress.CurrentRequest, 0);
+  A();
+  EXPECT_EQ(Messages.BoardPhase, 3);
+}
+
+TEST_F(BoardScene, AFailedInstallShowsMessage58AndLeavesTheRequestUnchanged) {
+  Resources.ResourceIndex.erase("data/quest/2/e.jar");
+  Open();
+  Down(1);
+  for (int k = 0; k < 5; ++k) A();
+  Key(0);
+  EXPECT_EQ(Messages.LastMessageNumber, 58);
+  EXPECT_EQ(Messages.BoardPhase, -5);
+  EXPECT_EQ(Progress.CurrentRequest, 0);
+  A();
+  EXPECT_EQ(Messages.BoardPhase, -6);
+  Key(KEY_RIGHT);
+  A();
+  EXPECT_EQ(Messages.BoardPhase, -7);
+  A();
+  EXPECT_EQ(Messages.BoardPhase, 3);
+  EXPECT_EQ(Progress.CurrentRequest, 0);
+}
+
+TEST_F(BoardScene, APageOpeningWithTheMarkerEndsThePagesAndLScrollsToTheTop) {
+  Open();
+  Down(3);
+  A();
+  EXPECT_EQ(Messages.BoardPhase, 100);
+  A();
+  EXPECT_EQ(Messages.BoardPhase, 3);
+  Tap(RequestBoardStep, KEY_L);
+  EXPECT_EQ(Board.List.Cursor, 0);
+  Tap(RequestBoardStep, KEY_L);
+  EXPECT_EQ(Board.List.Cursor, 0);
+}
+
+// ---- Shop ----
+
+class ShopScene : public SubScenes {
+ protected:
+  void Open(int32_t shop) {
+    Player.CurrentPlace = 4;
+    Scene.ReturnMode = kModeLocationHub;
+    Scene.GameMode = kModeShop;
+    OpenShop(shop);
+    Frame(ShopStep);
+  }
+  void A() {
+    RevealWholeMessage();
+    Frame(ShopStep, KEY_A);
+  }
+  void Buy() {
+    A();
+    A();
+  }
+  void Down(int32_t rows) {
+    for (int32_t k = 0; k < rows; ++k) Tap(ShopStep, KEY_DOWN);
+  }
+};
+
+TEST_F(ShopScene, BuyingTheLastUnitRemovesTheSlotAfterTheNoticeAndKeepsTheCursorInside) {
+  Open(0);
+  World.ShopStock[0][8] = 1;
+  Open(0);
+  ASSERT_EQ(Shop.Visible.size(), 9u);
+  Down(8);
+  const int32_t varnos = Player.Varnos;
+  Buy();
+  EXPECT_EQ(Shop.SubState, 2);
+  EXPECT_EQ(Line0(), "Got Full Energy!");  // item entry 10: item 2 in variant 0
+  EXPECT_EQ(Shop.Visible.size(), 9u);      // still listed while the notice shows
+  EXPECT_EQ(Player.Varnos, varnos - 600);
+  EXPECT_EQ(ItemCount(10), 1);
+  A();
+  EXPECT_EQ(Shop.SubState, 0);
+  EXPECT_EQ(Shop.Visible.size(), 8u);
+  EXPECT_EQ(Shop.List.Cursor, 7);
+  EXPECT_EQ(World.ShopStock[0][8], 0);
+}
+
+TEST_F(ShopScene, AStockOf100NeverFalls) {
+  Open(0);
+  Down(1);
+  for (int k = 0; k < 3; ++k) {
+    Buy();
+    A();
+  }
+  EXPECT_EQ(ItemCount(0), 5);
+  EXPECT_EQ(World.ShopStock[0][1], 100);
+  EXPECT_EQ(Shop.Goods[1].Stock, 100);
+}
+
+TEST_F(ShopScene, TooLittleMoneyOrAFullBagChangesNothing) {
+  const struct {
+    int32_t shop, row, money, itemZero, message;
+  } cases[] = {
+      {0, 0, 50, 0, 104},     // a chip for 300 Varnos with 50
+      {6, 0, 5, 0, 109},      // an item for 20 Skorlets with 5
+      {0, 1, 5000, 99, 112},  // an item already held 99 times
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    Player.Varnos = c.shop == 6 ? 1000 : c.money;
+    Player.Skorlets = c.shop == 6 ? c.money : 1000;
+    Items.ItemTable[0] = (Items.ItemTable[0] & ~0xFF0000) | c.itemZero << 16;
+    Open(c.shop);
+    Down(c.row);
+    const ChipStateRecord chips = Chips;
+    const ItemStateRecord items = Items;
+    const PlayerRecord player = Player;
+    Buy();
+    EXPECT_EQ(Messages.LastMessageNumber, c.message);
+    EXPECT_EQ(Chips, chips);
+    EXPECT_EQ(Items, items);
+    EXPECT_EQ(Player, player);
+    A();
+    EXPECT_EQ(Shop.SubState, 0);
+  }
+}
+
+TEST_F(ShopScene, AnEmptyListIgnoresTheListKeysAndA) {
+  Open(1);
+  EXPECT_TRUE(Shop.Visible.empty());
+  Tap(ShopStep, KEY_DOWN);
+  Frame(ShopStep, KEY_A);
+  EXPECT_EQ(Shop.SubState, 0);
+  EXPECT_EQ(Shop.List.Cursor, 0);
+  Frame(ShopStep, KEY_B);
+  EXPECT_EQ(Scene.GameMode, kModeLocationHub);
+}
+
+TEST_F(ShopScene, TheChipCounterListsSeenChipsAndHandsOverThroughTwoNotices) {
+  Open(8);
+  std::vector<int32_t> listed;
+  for (int32_t k : Shop.Visible) listed.push_back(Shop.Goods[size_t(k)].Value);
+  EXPECT_EQ(listed, (std::vector<int32_t>{7, 10, 28}));  // chips 2, 3 and 9 have been seen
+  const int32_t before = ChipCount(28);
+  Down(2);
+  Player.Varnos = 6000;
+  Buy();
+  EXPECT_EQ(Shop.SubState, 5);
+  A();
+  EXPECT_EQ(Shop.SubState, 6);
+  A();
+  EXPECT_EQ(Shop.SubState, 2);
+  EXPECT_EQ(ChipCount(28), before + 1);
+  EXPECT_EQ(Player.Varnos, 1000);
+  A();
+  EXPECT_EQ(Shop.Visible.size(), 3u);
+}
+
+// ---- Chip trader ----
+
+class TraderScene : public SubScenes {
+ protected:
+  void Open(int32_t table) {
+    Player.CurrentPlace = 4;
+    Scene.ReturnMode = kModeLocationHub;
+    Scene.GameMode = kModeChipTrader;
+    OpenChipTrader(table);
+    Frame(ChipTraderStep);
+  }
+  void A() {
+    RevealWholeMessage();
+    Frame(ChipTraderStep, KEY_A);
+  }
+};
+
+TEST_F(TraderScene, TheClassOfAPoolEntryIsItsChipRecordsByte1) {
+  Open(0);
+  for (int32_t word : Trader.Pool) {
+    const int32_t entry = word & 0xFFFF;
+    if (entry == 0) continue;
+    EXPECT_EQ(word >> 16, BootTables.ChipData[size_t(ChipNumberOfEntry(entry))].Byte1) << entry;
+  }
+  EXPECT_EQ(Trader.Pool[0] & 0xFFFF, 7);
+}
+
+TEST_F(TraderScene, AnEmptyPackPlaysTheErrorSoundAndChangesNothing) {
+  Chips.ChipEntryTable.fill(0);
+  Open(0);
+  Frame(ChipTraderStep, KEY_A);
+  EXPECT_NE(Sound.EffectsStartedThisFrame & (1u << kSoundError), 0u);
+  EXPECT_TRUE(Trader.Inserted.empty());
+  EXPECT_EQ(Trader.TraderState, 0);
+}
+
+TEST_F(TraderScene, BReturnsTheLastInsertedChipFirst) {
+  Open(0);
+  ASSERT_EQ(Trader.Pack, (std::vector<int32_t>{7, 10, 13}));
+  A();                            // entry 7
+  Tap(ChipTraderStep, KEY_DOWN);  // 7 still has a copy: the cursor moves to 10
+  A();                            // entry 10
+  EXPECT_EQ(Trader.Inserted, (std::vector<int32_t>{7, 10}));
+  EXPECT_EQ(ChipCount(10), 1);
+  Frame(ChipTraderStep, KEY_B);
+  EXPECT_EQ(Trader.Inserted, (std::vector<int32_t>{7}));
+  EXPECT_EQ(ChipCount(10), 2);
+  Frame(ChipTraderStep, KEY_B);
+  Frame(ChipTraderStep, KEY_B);
+  EXPECT_EQ(Scene.GameMode, kModeLocationHub);
+  EXPECT_EQ(ChipCount(7), 2);
+}
+
+TEST_F(TraderScene, ATradeGivesAPrizeOfTheDrawnClassOrLowerAndSavesIt) {
+  Open(0);
+  // Only class 1 chips in the pool: every draw falls back to one of them.
+  for (int32_t& word : Trader.Pool) {
+    if ((word >> 16) != 1) word = 0;
+  }
+  A();
+  A();
+  A();
+  ASSERT_TRUE(Trader.Asking);
+  EXPECT_EQ(Messages.LastMessageNumber, 105);
+  A();  // YES
+  EXPECT_EQ(Trader.TraderState, 1);
+  EXPECT_TRUE(Trader.Inserted.empty());
+  ASSERT_NE(Trader.Prize, 0);
+  EXPECT_EQ(BootTables.ChipData[size_t(ChipNumberOfEntry(Trader.Prize))].Byte1, 1);
+  const int32_t prize = Trader.Prize;
+  const int32_t before = ChipCount(prize);
+  A();
+  EXPECT_EQ(Trader.TraderState, 2);
+  EXPECT_EQ(ChipCount(prize), before + 1);
+  ResetChipState();
+  LoadGame();
+  EXPECT_EQ(ChipCount(prize), before + 1);
+  A();
+  EXPECT_EQ(Trader.TraderState, 3);
+  RevealWholeMessage();
+  Frame(ChipTraderStep);
+  EXPECT_EQ(Trader.TraderState, 4);
+  Frame(ChipTraderStep, KEY_RIGHT);
+  A();
+  EXPECT_EQ(Scene.GameMode, kModeLocationHub);
+}
+
+TEST_F(TraderScene, APoolWithNothingToGiveCallsTheTradeOff) {
+  Open(0);
+  std::fill(Trader.Pool.begin(), Trader.Pool.end(), 0);
+  const ChipStateRecord chips = Chips;
+  A();
+  A();
+  A();
+  A();
+  EXPECT_EQ(Trader.TraderState, 5);
+  EXPECT_EQ(Trader.Prize, 0);
+  EXPECT_EQ(Chips.ChipEntryTable, chips.ChipEntryTable);
+  A();
+  EXPECT_EQ(Trader.TraderState, 0);
+}
+
+// ---- Item tuner ----
+
+class TunerScene : public SubScenes {
+ protected:
+  void Open() {
+    Scene.ReturnMode = kModeField;
+    Scene.GameMode = kModeItemTuner;
+    ResetItemTuner();
+    Frame(ItemTunerStep);
+  }
+  void A() {
+    RevealWholeMessage();
+    Frame(ItemTunerStep, KEY_A);
+  }
+  void SetCount(int32_t entry, int32_t count) {
+    Items.ItemTable[size_t(entry)] = (Items.ItemTable[size_t(entry)] & ~0xFF0000) | count << 16;
+    RebuildOwnedItems();
+  }
+};
+
+TEST_F(TunerScene, TheVariantCursorNeverOffersTheOwnVariant) {
+  const struct {
+    int32_t entry;
+    std::vector<int32_t> right, left;
+  } cases[] = {
+      {0, {1, 2, 3, 4, 1}, {1, 4, 3, 2, 1}},
+      {7, {0, 1, 3, 4, 0}, {0, 4, 3, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    Items.ItemTable.fill(0);
+    for (int32_t k = 0; k < kItemCount; ++k) Items.ItemTable[size_t(k)] = k / 5 | (k % 5) << 8;
+    SetCount(c.entry, 1);
+    Open();
+    A();
+    ASSERT_EQ(Tuner.SubState, 1);
+    for (const auto& [key, seen] : {std::pair{KEY_RIGHT, c.right}, std::pair{KEY_LEFT, c.left}}) {
+      Tuner.TunerVariant = seen[0];
+      for (size_t k = 1; k < seen.size(); ++k) {
+        Frame(ItemTunerStep, key);
+        EXPECT_EQ(Tuner.TunerVariant, seen[k]);
+      }
+    }
+  }
+}
+
+TEST_F(TunerScene, TooFewSkorletsChangesNothing) {
+  Player.Skorlets = 10;
+  Open();
+  const ItemStateRecord items = Items;
+  A();
+  A();
+  A();  // YES to the fee of 50
+  EXPECT_EQ(Tuner.SubState, 5);
+  EXPECT_EQ(Messages.LastMessageNumber, 187);
+  EXPECT_EQ(Player.Skorlets, 10);
+  EXPECT_EQ(Items, items);
+  A();
+  EXPECT_EQ(Tuner.SubState, 0);
+}
+
+TEST_F(TunerScene, TuningTheLastUnitRebuildsTheListInTableOrderAfterTheWait) {
+  Open();
+  ASSERT_EQ(Items.OwnedItemCount, 2);  // entries 0 and 5
+  Tap(ItemTunerStep, KEY_DOWN);
+  A();  // Energy, variant 0: the new variant starts at 1
+  Frame(ItemTunerStep, KEY_RIGHT);
+  Frame(ItemTunerStep, KEY_RIGHT);
+  EXPECT_EQ(Tuner.TunerVariant, 3);
+  A();
+  EXPECT_EQ(Messages.LastMessageNumber, 183);
+  const int32_t skorlets = Player.Skorlets;
+  A();
+  EXPECT_EQ(Tuner.SubState, 3);
+  EXPECT_EQ(Player.Skorlets, skorlets - 150);
+  EXPECT_EQ(ItemCount(5), 0);
+  EXPECT_EQ(ItemCount(8), 1);
+  EXPECT_EQ(Items.OwnedItemCount, 2);
+  EXPECT_EQ(Items.OwnedItems[0], 0);
+  EXPECT_EQ(Items.OwnedItems[1], 8);
+  const int64_t start = NowMs();
+  Frame(ItemTunerStep);
+  EXPECT_GE(NowMs() - start, 500);
+  EXPECT_EQ(Tuner.SubState, 4);
+  EXPECT_EQ(Messages.LastMessageNumber, 185);
+  A();
+  EXPECT_EQ(Tuner.SubState, 0);
+  Frame(ItemTunerStep, KEY_B);
+  EXPECT_EQ(Scene.GameMode, kModeField);
 }
 
 }  // namespace
