@@ -35,7 +35,7 @@ constexpr int32_t kRewardSegment = 17;
 constexpr int32_t kRewardTableCount = 3;
 constexpr int32_t kRewardEntries = 283;
 constexpr int32_t kRewardTableBytes = kRewardEntries * 4;
-constexpr int32_t kTraderCanvas = 2;
+constexpr int32_t kTraderCanvas = 1;  // the field keeps its map in canvases 2..10
 constexpr int32_t kLowestClass = 1;
 
 enum TraderStateValue : int32_t {

@@ -35,7 +35,7 @@ constexpr int32_t kChipShopGoods = 175;
 constexpr int32_t kFirstSkorletShop = 6;
 constexpr int32_t kFirstChipShop = 8;
 constexpr int32_t kLastingStock = 100;  // stock from here on never runs out
-constexpr int32_t kShopCanvas = 1;
+constexpr int32_t kShopCanvas = 1;      // the field keeps its map in canvases 2..10
 constexpr int32_t kShopPortrait = 9;
 
 enum SubState : int32_t {
