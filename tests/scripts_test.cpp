@@ -74,7 +74,7 @@ script 7            # operands that index nothing
   data 32 0 7 11
   data 32 2 7 0
   data 30 2 77
-  scene 1 0 9
+  scene 2 3
 script 8            # a scene command in the middle ends the script
   scene 4
   data 30 2 5
@@ -386,7 +386,7 @@ TEST_F(Scripts, OutOfRangeOperandsDoNothing) {
   EXPECT_EQ(Progress.ProgressCounters, ProgressRecord{}.ProgressCounters);
   EXPECT_EQ(ScriptRequests.TransitionCountdown, 0);
   EXPECT_EQ(ScriptRequests.ShopNumber, -1);
-  EXPECT_EQ(Scene.SceneRequest, 0);      // the shop command with shop 9
+  EXPECT_EQ(Scene.SceneRequest, 0);      // the trader command with reward table 3
   EXPECT_EQ(Progress.ScenarioStep, 77);  // the commands between them still ran
 }
 

@@ -202,7 +202,7 @@ void OpenTerminalEntry(int32_t entry) {
   if (entry == 0) return OpenSubScene(kModeRequestBoard);
   // The terminal place's trader takes reward table 0.
   ScriptRequests.TraderRequired = kTerminalTraderRequired;
-  OpenChipTrader(kTerminalTraderRequired);
+  OpenChipTrader(0);
   OpenSubScene(kModeChipTrader);
 }
 

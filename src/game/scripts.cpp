@@ -336,7 +336,7 @@ void SceneCommand(const ScriptCommand& c) {
       Scene.SceneRequest = c.B == 1 ? 2 : c.B;
       return;
     case 1:
-      if (c.C >= kShopCount) return void(Ignored("shop", c.C, c));
+      // Shops 8 and above are the chip shops, which keep no stock of their own.
       ScriptRequests.ShopNumber = c.C;
       OpenShop(c.C);
       Scene.SceneRequest = 4;
@@ -345,7 +345,7 @@ void SceneCommand(const ScriptCommand& c) {
       // B names the reward table (a count of 10 for table 1, 3 for the others).
       if (c.B > 2) return void(Ignored("chip trader reward table", c.B, c));
       ScriptRequests.TraderRequired = c.B == 1 ? 10 : 3;
-      OpenChipTrader(ScriptRequests.TraderRequired);
+      OpenChipTrader(c.B);
       Scene.SceneRequest = 5;
       return;
     case 3:

@@ -12,6 +12,7 @@
 #include "game/message_window.h"
 #include "game/scene_flow.h"
 #include "game/scripts.h"
+#include "game/subscenes.h"
 #include "host/title.h"
 #include "menu/menu_state.h"
 #include "online/online_state.h"
@@ -61,6 +62,7 @@ void ResetAllState() {
   ResetPlaceData();
   ResetPlacePictures();
   ResetField();
+  ResetSubScenes();
   // src/battle
   ResetBattleState();
   BattleEnvironment = BattleEnvironmentRecord{};

@@ -22,6 +22,7 @@ nlohmann::json DumpState() {
   DumpBattleScene(j);
   DumpOnline(j);
   DumpMenu(j);
+  DumpSubScenes(j);
   return j;
 }
 

@@ -32,5 +32,7 @@ void DumpBattleScene(nlohmann::json& j);
 void DumpMenu(nlohmann::json& j);
 // The ranking records and the online settings (dump_online.cpp).
 void DumpOnline(nlohmann::json& j);
+// The options, request board, shop, chip trader and item tuner (dump_subscenes.cpp).
+void DumpSubScenes(nlohmann::json& j);
 
 }  // namespace vyr

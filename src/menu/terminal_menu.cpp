@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/ingame_options.h"
+#include "game/subscenes.h"
 #include "game/message_window.h"
 #include "game/scene_flow.h"
 #include "menu/folder_rules.h"
@@ -193,6 +194,7 @@ void TopPageKeys() {
     return;
   }
   if (TakeKey(KEY_START)) {
+    Options.MenuCursor = m.TopCursor;  // the options put this entry's help line back on leaving
     Scene.OptionsOpen = 2;
     return;
   }
@@ -416,6 +418,11 @@ void TerminalMenuStep() {
   }
   if (Scene.OptionsOpen != 0) {
     OptionsStep();
+    if (Options.MenuRepaint) {
+      // Closed back into the menu: no dialog of ours is open, and the page is painted afresh.
+      Options.MenuRepaint = false;
+      TerminalMenu.MenuSubState = kDialogNone;
+    }
     return;
   }
   if (TerminalMenu.MenuSubState != kDialogNone) {
