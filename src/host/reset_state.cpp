@@ -9,6 +9,7 @@
 #include "game/field.h"
 #include "game/hub.h"
 #include "game/message_window.h"
+#include "game/network_menu.h"
 #include "game/scene_flow.h"
 #include "game/scripts.h"
 #include "host/title.h"
@@ -64,6 +65,8 @@ void ResetAllState() {
   BattleEnvironment = BattleEnvironmentRecord{};
   // src/online
   ResetRanking();
+  ResetRankingSeries();
+  ResetNetworkMenu();
   // src/host
   ResetTitle();
 }

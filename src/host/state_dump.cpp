@@ -20,6 +20,7 @@ nlohmann::json DumpState() {
   DumpHub(j);
   DumpBattle(j);
   DumpOnline(j);
+  DumpNetwork(j);
   return j;
 }
 

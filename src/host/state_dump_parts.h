@@ -28,5 +28,7 @@ void DumpHub(nlohmann::json& j);
 void DumpBattle(nlohmann::json& j);
 // The ranking records and the online settings (dump_online.cpp).
 void DumpOnline(nlohmann::json& j);
+// The network menu and the ranking series (dump_network.cpp).
+void DumpNetwork(nlohmann::json& j);
 
 }  // namespace vyr

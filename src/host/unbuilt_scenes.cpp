@@ -7,7 +7,6 @@
 #include "game/chip_trader.h"
 #include "game/ingame_options.h"
 #include "game/item_tuner.h"
-#include "game/network_menu.h"
 #include "game/request_board.h"
 #include "game/shop.h"
 #include "menu/terminal_menu.h"
@@ -31,9 +30,6 @@ void ResetItemTuner() {}
 
 // src/game/request_board.h
 void RequestBoardStep() {}
-
-// src/game/network_menu.h
-void NetworkMenuStep() {}
 
 // src/game/ingame_options.h: closes at once, so the title goes on as if it had not opened.
 void OptionsStep() {
