@@ -8,6 +8,7 @@
 #include "game/hub.h"
 #include "game/hub_internal.h"
 #include "game/message_window.h"
+#include "game/network_menu.h"
 #include "game/scene_flow.h"
 #include "resources/scene_state.h"
 #include "game/scripts.h"
@@ -183,7 +184,7 @@ void ActOnSceneRequest() {
   Scene.SceneRequest = 0;
   switch (request) {
     case 10:
-      OpenSubScene(kModeNetworkMenu);
+      OpenNetworkMenu();
       return;
     case 4:
       OpenSubScene(kModeShop);

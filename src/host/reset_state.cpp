@@ -10,6 +10,7 @@
 #include "game/field.h"
 #include "game/hub.h"
 #include "game/message_window.h"
+#include "game/network_menu.h"
 #include "game/scene_flow.h"
 #include "game/scripts.h"
 #include "game/subscenes.h"
@@ -71,6 +72,8 @@ void ResetAllState() {
   ResetTerminalMenu();
   // src/online
   ResetRanking();
+  ResetRankingSeries();
+  ResetNetworkMenu();
   // src/host
   ResetTitle();
 }

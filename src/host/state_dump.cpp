@@ -23,6 +23,7 @@ nlohmann::json DumpState() {
   DumpOnline(j);
   DumpMenu(j);
   DumpSubScenes(j);
+  DumpNetwork(j);
   return j;
 }
 

@@ -34,5 +34,7 @@ void DumpMenu(nlohmann::json& j);
 void DumpOnline(nlohmann::json& j);
 // The options, request board, shop, chip trader and item tuner (dump_subscenes.cpp).
 void DumpSubScenes(nlohmann::json& j);
+// The network menu and the ranking series (dump_network.cpp).
+void DumpNetwork(nlohmann::json& j);
 
 }  // namespace vyr

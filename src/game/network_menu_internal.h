@@ -1,0 +1,22 @@
+// The network menu's operations shared between its files.
+#pragma once
+
+#include <cstdint>
+
+namespace vyr {
+
+// Changes page, painting the page's background into canvas 0 (and the folder view's message).
+void ShowPage(int32_t page);
+void PaintPageBackground(int32_t page);
+// Back to the hub's current place.
+void LeaveToHub();
+// The service's month becomes the ranking month, with no score and no place yet.
+void StartRankingMonth();
+// The scroll keys acting this frame: presses, and held keys after the repeat pause.
+uint32_t ScrollKeys();
+
+void TopTenPage();
+void FolderPage(uint32_t scrollKeys);
+void ScorePage();
+
+}  // namespace vyr
