@@ -1,7 +1,7 @@
 // The network menu on the demo's road, in headless runs of the game against a vyr-rankd started
-// here: the ranking attendant in the player's room opens the menu, the player registers (a new month, so
-// the month's battle file comes down), joins the ranking series, and sends the record for the
-// top ten and a ranked folder.
+// here: the ranking attendant in the player's room opens the menu, the player registers (a new
+// month, so the month's battle file comes down), joins the ranking series, and sends the record for
+// the top ten and a ranked folder.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
