@@ -69,7 +69,9 @@ TEST_F(VirusTest, AKindTenVirusStepsIntoColumnFourOnlyWhenCornered) {
       const int32_t row = v.Row, column = v.Column;
       RunFrames(1);
       moves += v.Row != row || v.Column != column;
-      if (v.Column == 4) EXPECT_EQ(row, 2) << "seed " << seed << " frame " << f;
+      if (v.Column == 4) {
+        EXPECT_EQ(row, 2) << "seed " << seed << " frame " << f;
+      }
     }
   }
   EXPECT_GE(moves, 10);
