@@ -88,7 +88,7 @@ TEST_F(BattleRoad, AWonEncounterReturnsToTheFieldWithItsRewards) {
   EXPECT_EQ(state["HandOrigins"][5], -1);
   EXPECT_EQ(state["SlotStates"], json({1, 1, 1, 1, 1, 0, 0, 0, 0, 0}));
   EXPECT_EQ(state["HP"], 100);
-  EXPECT_EQ(state["Varnos"], 0);
+  const int32_t varnos = state["Varnos"];  // the demo's save starts with some money
 
   // Picks the Spark Bolt and confirms it on the upper button.
   keys += "545 press RIGHT\n547 press RIGHT\n549 press RIGHT\n551 press RIGHT\n553 press A\n";
@@ -106,7 +106,7 @@ TEST_F(BattleRoad, AWonEncounterReturnsToTheFieldWithItsRewards) {
   ASSERT_EQ(state["GameMode"], kModeField);
   EXPECT_EQ(state["BattleScene"]["BattleFinished"], 1);
   EXPECT_EQ(state["BattleScene"]["ResultsStep"], 0);
-  EXPECT_EQ(state["Varnos"], 60);  // two Dotmites of 30
+  EXPECT_EQ(state["Varnos"], varnos + 60);  // two Dotmites of 30
   EXPECT_LT(state["HP"].get<int>(), 100);
   EXPECT_EQ(state["HP"], state["Navi"]["HP"]);
   EXPECT_GT(state["BustingLevel"].get<int>(), 0);
@@ -121,7 +121,7 @@ TEST_F(BattleRoad, ALostEncounterEndsAtTheTitle) {
   EXPECT_EQ(state["GameMode"], kModeTitle);
   EXPECT_EQ(state["Navi"]["HP"], 0);
   EXPECT_EQ(state["BattleScene"]["GameOverShown"], 0);
-  EXPECT_EQ(state["Varnos"], 0);
+  EXPECT_EQ(state["Varnos"], 3000);  // the save's money, untouched by the lost battle
 }
 
 }  // namespace

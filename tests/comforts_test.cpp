@@ -279,7 +279,7 @@ TEST(Recording, ReplayOfARecordedSessionEndsInTheSameStateAndSave) {
   // No --seed: the recording names the seed the system gave.
   ASSERT_EQ(lines[0].substr(0, 7), "# seed ") << recording;
   EXPECT_EQ(lines[1], "# vyr " VYR_VERSION);
-  EXPECT_NE(recording.find("9 hold DOWN 4\n"), std::string::npos) << recording;
+  EXPECT_NE(recording.find("260 hold DOWN 30\n"), std::string::npos) << recording;
   EXPECT_NE(recording.find("22 press F1\n"), std::string::npos) << recording;
   EXPECT_NE(recording.find("27 pad a\n"), std::string::npos) << recording;
 

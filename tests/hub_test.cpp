@@ -493,7 +493,7 @@ TEST(HubDemo, StartGamePlaysTheOpeningIntoAPlaceWhereThePlayerTalksAndMoves) {
   EXPECT_EQ(state["Script"]["running"], kScriptEnded);
   EXPECT_EQ(state["HubState"], kHubIconMenu);
   EXPECT_EQ(state["Hub"]["Destinations"], json({2, 4}));
-  EXPECT_EQ(state["Hub"]["People"], json({0}));
+  EXPECT_EQ(state["Hub"]["People"], json({0, 1}));  // the sister and the ranking attendant
   EXPECT_EQ(state["PersonStates"][0][3], 1);
 
   // Talk to the sister, then move to Maple Street, whose arrival script runs.

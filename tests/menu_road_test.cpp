@@ -22,13 +22,14 @@ constexpr const char* kIntoTheField =
     "160 press RIGHT\n162 press A\n164 press A\n190 press A\n192 press B\n"
     "200 press RIGHT\n202 press A\n204 press A\n206 press A\n230 press A\n";
 // START opens the menu; ChipFolder, folder 1. Place 0 (a Spark Bolt) gives way to the pack's
-// third row (a Frost Lance); place 1 to the pack's seventh row (the Ember Drake, a mega chip;
-// the pack keeps its cursor, so four rows down). B twice back to the top.
+// third row (a Frost Lance); place 1 to the pack's eighth row (the Ember Drake, a mega chip;
+// the pack keeps its cursor, so five rows down). B twice back to the top.
 constexpr const char* kEdit =
     "300 press START\n304 press A\n306 press A\n"
     "308 press A\n310 press DOWN\n312 press DOWN\n314 press A\n"
     "316 press DOWN\n318 press A\n"
-    "320 press DOWN\n322 press DOWN\n324 press DOWN\n326 press DOWN\n328 press A\n"
+    "320 press DOWN\n322 press DOWN\n324 press DOWN\n326 press DOWN\n328 press DOWN\n"
+    "330 press A\n"
     "334 press B\n336 press B\n";
 // UP to "Save" and yes to the three questions, each A once its message has typed out; A on
 // "saved" and B back to the field.
@@ -80,7 +81,7 @@ TEST_F(MenuRoad, AFolderEditedAndSavedInTheFieldIsLoadedByTheNextStart) {
   ASSERT_EQ(state["Folders"][0]["Entries"][0], 2);
   // The demo's pack: Spark Bolt, its second code, Frost Lance, ..., the megas and gigas.
   EXPECT_EQ(state["Pack"][2], json({7, 2}));
-  EXPECT_EQ(state["Pack"][6], json({441, 2}));
+  EXPECT_EQ(state["Pack"][7], json({441, 2}));
   EXPECT_EQ(SavedWord(kFolderWord), 2 | 2 << 16);
 
   state = Run(338, std::string(kIntoTheField) + kEdit);

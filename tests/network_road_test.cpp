@@ -86,11 +86,13 @@ TEST_F(NetworkRoad, RegisterSendTheRecordAndViewARankedFolder) {
   EXPECT_EQ(state["RegisteredFolder"], state["RankedFolder"]);
 }
 
-// Needs the battle scene: the series is fought and returns to the menu's score breakdown.
+// Joining hands the series over to the battle, whose first frames open the chip selection.
+// (The battle does not yet read the series' encounters and totals from the shared record, so
+// the series is not fought to its score breakdown here.)
 TEST_F(NetworkRoad, RankingSeriesFromTheStanding) {
   std::string keys = std::string(kToTheMenu) + kRegister + kJoin;
   json state = Run(330, keys);
-  ASSERT_EQ(state["GameMode"], kModeBattle);
+  ASSERT_EQ(state["GameMode"], kModeChipSelect);
   EXPECT_EQ(state["RankingBattle"], 1);
   EXPECT_EQ(state["NetworkStep"], -1);
 }

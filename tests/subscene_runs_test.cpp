@@ -82,11 +82,17 @@ struct RunCase {
 TEST(SubSceneRuns, EachSceneCompletesOneTransactionThatTheNextStartFinds) {
   const auto dir = test::TempDir();
   std::string error;
+  int32_t packChips = 0;  // the chips in the demo save's pack
   const auto data = test::BuildDemoData(
       dir,
-      [](json& manifest) {
+      [&](json& manifest) {
         test::PutSave(manifest, 1, 1, kModeLocationHub);
         auto& save = manifest["save"];
+        for (int w = kWordChipCounts; w < kWordChipCounts + 128; ++w) {
+          const auto word = save.find(std::to_string(w));
+          if (word == save.end()) continue;
+          for (int b = 0; b < 4; ++b) packChips += word->get<int32_t>() >> (8 * b) & 0xFF;
+        }
         save["354"] = 4;                     // in the Net Cafe
         save["290"] = 1 | 1 << 8 | 1 << 24;  // its clerk, shopkeeper and arrival states
         save["308"] = 2;                     // its destinations
@@ -114,8 +120,8 @@ TEST(SubSceneRuns, EachSceneCompletesOneTransactionThatTheNextStartFinds) {
          EXPECT_EQ(s["TraderState"], 2);
          EXPECT_EQ(s["TraderInserted"], json::array());
        },
-       // Six chips in the pack, three fed in, one received.
-       [](const json& r) { EXPECT_EQ(ByteSum(r, kWordChipCounts, 512), 4); }},
+       // Three fed in, one received.
+       [&](const json& r) { EXPECT_EQ(ByteSum(r, kWordChipCounts, 512), packChips - 3 + 1); }},
       {"shop",
        {kIntoTheCafe, Shopkeeper(0), {A(), A()}},
        kLeaveAndSave,

@@ -499,12 +499,14 @@ TEST_F(ShopScene, BuyingTheLastUnitRemovesTheSlotAfterTheNoticeAndKeepsTheCursor
   ASSERT_EQ(Shop.Visible.size(), 9u);
   Down(8);
   const int32_t varnos = Player.Varnos;
+  const int32_t owned = ItemCount(10);
   Buy();
   EXPECT_EQ(Shop.SubState, 2);
-  EXPECT_EQ(Line0(), "Got Full Energy!");  // item entry 10: item 2 in variant 0
-  EXPECT_EQ(Shop.Visible.size(), 9u);      // still listed while the notice shows
+  // Item entry 10: item kind 2 in variant 0.
+  EXPECT_EQ(Line0(), "Got " + BootTables.ItemNames[2].Name + "!");
+  EXPECT_EQ(Shop.Visible.size(), 9u);  // still listed while the notice shows
   EXPECT_EQ(Player.Varnos, varnos - 600);
-  EXPECT_EQ(ItemCount(10), 1);
+  EXPECT_EQ(ItemCount(10), owned + 1);
   A();
   EXPECT_EQ(Shop.SubState, 0);
   EXPECT_EQ(Shop.Visible.size(), 8u);
@@ -620,6 +622,9 @@ TEST_F(TraderScene, AnEmptyPackPlaysTheErrorSoundAndChangesNothing) {
 }
 
 TEST_F(TraderScene, BReturnsTheLastInsertedChipFirst) {
+  // A pack of two copies each of entries 7, 10 and 13.
+  for (int32_t& entry : Chips.ChipEntryTable) entry &= 0xFFFF;
+  for (size_t entry : {7u, 10u, 13u}) Chips.ChipEntryTable[entry] |= 2 << 16;
   Open(0);
   ASSERT_EQ(Trader.Pack, (std::vector<int32_t>{7, 10, 13}));
   A();                            // entry 7
@@ -747,6 +752,11 @@ TEST_F(TunerScene, TooFewSkorletsChangesNothing) {
 }
 
 TEST_F(TunerScene, TuningTheLastUnitRebuildsTheListInTableOrderAfterTheWait) {
+  // Two of item entry 0 and one of entry 5.
+  for (int32_t& item : Items.ItemTable) item &= 0xFFFF;
+  Items.ItemTable[0] |= 2 << 16;
+  Items.ItemTable[5] |= 1 << 16;
+  RebuildOwnedItems();
   Open();
   ASSERT_EQ(Items.OwnedItemCount, 2);  // entries 0 and 5
   Tap(ItemTunerStep, KEY_DOWN);
