@@ -61,14 +61,7 @@ class BattleRoad : public ::testing::Test {
   }
 
   static json Run(int seed, int turns, const std::string& keys) {
-    const auto& data = *data_;
-    test::WriteFile(data / "input.txt", keys);
-    const auto r =
-        test::RunGame({"--headless", "--data-dir", data.string(), "--seed", std::to_string(seed),
-                       "--frames", std::to_string(turns), "--input", (data / "input.txt").string(),
-                       "--dump-state", (data / "state.json").string()});
-    EXPECT_EQ(r.status, 0) << r.output;
-    return json::parse(test::ReadFile(data / "state.json"));
+    return test::RunScripted(*data_, turns, keys, {"--seed", std::to_string(seed)});
   }
 
   static std::filesystem::path* data_;

@@ -558,12 +558,7 @@ TEST(FieldRun, TheDemoWalksThroughAnExitIntoTheNextArea) {
       },
       error);
   ASSERT_FALSE(data.empty()) << error;
-  test::WriteFile(data / "input.txt", "1 press A\n4 hold DOWN 8\n");
-  const auto result = test::RunGame({"--headless", "--data-dir", data.string(), "--frames", "30",
-                                     "--input", (data / "input.txt").string(), "--dump-state",
-                                     (data / "state.json").string()});
-  ASSERT_EQ(result.status, 0) << result.output;
-  const json state = json::parse(test::ReadFile(data / "state.json"));
+  const json state = test::RunScripted(data, 30, "1 press A\n4 hold DOWN 8\n");
   EXPECT_EQ(state["GameMode"], kModeField);
   EXPECT_EQ(state["CurrentArea"], 1);
   EXPECT_EQ(state["PlayerX"], 30 * 20 + 15);  // area 1's exit 8 (the B at column 20, row 2)

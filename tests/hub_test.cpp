@@ -480,12 +480,7 @@ TEST(HubDemo, StartGamePlaysTheOpeningIntoAPlaceWhereThePlayerTalksAndMoves) {
   // START GAME; A on the opening's messages (the choice answered yes) and on the arrival.
   std::string keys = "1 press A\n40 press A\n65 press A\n90 press A\n115 press A\n140 press A\n";
   auto run = [&](int frames, const std::string& more) {
-    test::WriteFile(data / "input.txt", keys + more);
-    const auto r = test::RunGame({"--headless", "--data-dir", data.string(), "--frames",
-                                  std::to_string(frames), "--input", (data / "input.txt").string(),
-                                  "--dump-state", (data / "state.json").string()});
-    EXPECT_EQ(r.status, 0) << r.output;
-    return json::parse(test::ReadFile(data / "state.json"));
+    return test::RunScripted(data, frames, keys + more);
   };
   json state = run(160, "");
   EXPECT_EQ(state["GameMode"], kModeLocationHub);

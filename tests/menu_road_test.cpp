@@ -51,13 +51,7 @@ class MenuRoad : public ::testing::Test {
   }
 
   static json Run(int turns, const std::string& keys) {
-    const auto& data = *data_;
-    test::WriteFile(data / "input.txt", keys);
-    const auto r = test::RunGame({"--headless", "--data-dir", data.string(), "--frames",
-                                  std::to_string(turns), "--input", (data / "input.txt").string(),
-                                  "--dump-state", (data / "state.json").string()});
-    EXPECT_EQ(r.status, 0) << r.output;
-    return json::parse(test::ReadFile(data / "state.json"));
+    return test::RunScripted(*data_, turns, keys);
   }
 
   // Save-record word `word` of folder entries as the file holds it (two entries a word, the

@@ -52,13 +52,7 @@ class NetworkRoad : public ::testing::Test {
                                 (test::TestCertDir() / "ca.pem").string()));
   }
   json Run(int turns, const std::string& keys) {
-    test::WriteFile(data_ / "input.txt", keys);
-    const auto r =
-        test::RunGame({"--headless", "--seed", "7", "--data-dir", data_.string(), "--frames",
-                       std::to_string(turns), "--input", (data_ / "input.txt").string(),
-                       "--dump-state", (data_ / "state.json").string()});
-    EXPECT_EQ(r.status, 0) << r.output;
-    return json::parse(test::ReadFile(data_ / "state.json"));
+    return test::RunScripted(data_, turns, keys, {"--seed", "7"});
   }
   std::filesystem::path dir_, data_;
   test::RankdProcess service_;

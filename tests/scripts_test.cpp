@@ -563,12 +563,7 @@ TEST(DemoOpening, StartGameStartsIt) {
   const auto data = test::BuildDemoData(
       dir, [](json& m) { test::PutSave(m, 1, -1, 5); }, error);
   ASSERT_FALSE(data.empty()) << error;
-  test::WriteFile(data / "input.txt", "1 press A\n");
-  const auto run = test::RunGame({"--headless", "--data-dir", data.string(), "--frames", "4",
-                                  "--input", (data / "input.txt").string(), "--dump-state",
-                                  (data / "state.json").string()});
-  ASSERT_EQ(run.status, 0) << run.output;
-  const json state = json::parse(test::ReadFile(data / "state.json"));
+  const json state = test::RunScripted(data, 4, "1 press A\n");
   EXPECT_EQ(state["Script"]["number"], 1);
   EXPECT_EQ(state["Script"]["bank"], 0);
   EXPECT_GT(state["Script"]["pc"], 0);  // the hub has run its first commands

@@ -87,6 +87,24 @@ RunResult RunGame(const std::vector<std::string>& args) {
   return result;
 }
 
+nlohmann::json RunScripted(const std::filesystem::path& data, int turns, const std::string& keys,
+                           const std::vector<std::string>& extra) {
+  WriteFile(data / "input.txt", keys);
+  std::vector<std::string> args = {"--headless",
+                                   "--data-dir",
+                                   data.string(),
+                                   "--frames",
+                                   std::to_string(turns),
+                                   "--input",
+                                   (data / "input.txt").string(),
+                                   "--dump-state",
+                                   (data / "state.json").string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const RunResult r = RunGame(args);
+  EXPECT_EQ(r.status, 0) << r.output;
+  return nlohmann::json::parse(ReadFile(data / "state.json"));
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "runtime/app.h"
 
 namespace vyr::test {
@@ -27,6 +29,11 @@ struct RunResult {
 };
 // Runs the game binary with `args` and waits for it.
 RunResult RunGame(const std::vector<std::string>& args);
+
+// Runs the game headless on `data` for `turns` turns with the scripted keys `keys` (written to
+// `data`/input.txt) and `extra` arguments such as a seed, and returns the state it dumped.
+nlohmann::json RunScripted(const std::filesystem::path& data, int turns, const std::string& keys,
+                           const std::vector<std::string>& extra = {});
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);

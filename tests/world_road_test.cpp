@@ -48,13 +48,7 @@ class WorldRoad : public ::testing::Test {
 
   // Runs the game for `turns` turns with `keys` and returns the state it dumped.
   static json Run(int turns, const std::string& keys) {
-    const auto& data = *data_;
-    test::WriteFile(data / "input.txt", keys);
-    const auto r = test::RunGame({"--headless", "--data-dir", data.string(), "--frames",
-                                  std::to_string(turns), "--input", (data / "input.txt").string(),
-                                  "--dump-state", (data / "state.json").string()});
-    EXPECT_EQ(r.status, 0) << r.output;
-    return json::parse(test::ReadFile(data / "state.json"));
+    return test::RunScripted(*data_, turns, keys);
   }
 
   static std::filesystem::path* data_;
