@@ -4,6 +4,7 @@
 #include "battle/navi.h"
 #include "battle/viruses.h"
 #include "battle_fixture.h"
+#include "resources/ranking_series.h"
 #include "runtime/keys.h"
 
 namespace vyr::test {
@@ -35,7 +36,7 @@ TEST_F(AttackTest, BusterPowerByAttackLevelAndBusterMaxMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.busterMax * 1000 + c.ranking * 100 + c.attackLevel * 10 + c.chip);
     BattleEnvironment.BusterMax = c.busterMax;
-    Battle.RankingBattle = c.ranking;
+    RankingSeries.RankingBattle = c.ranking;
     Navi.AttackLevel = c.attackLevel;
     ASSERT_EQ(SpawnAttack(0, c.chip, 1, 1, 1, kOwnerNavi), 1);
     EXPECT_EQ(Attacks.Slots[0].Power, c.wantPower);

@@ -6,6 +6,7 @@
 #include "battle/viruses.h"
 #include "game/boot_tables.h"
 #include "resources/game_state.h"
+#include "resources/ranking_series.h"
 #include "resources/skill_effects.h"
 #include "runtime/frame.h"
 #include "runtime/random.h"
@@ -58,6 +59,7 @@ void BattleTest::SetUp() {
   ResetBootTables();
   ResetSkillEffects();
   ResetBattleState();
+  ResetRankingSeries();
   BattleEnvironment = BattleEnvironmentRecord{};
   vyr::Frame.FrameCounter = 0;
   SeedRandom(7);
@@ -90,6 +92,7 @@ void BattleTest::SetUp() {
 
 void BattleTest::TearDown() {
   ResetBattleState();
+  ResetRankingSeries();
   ResetGameTables();
   ResetChipState();
   ResetBootTables();

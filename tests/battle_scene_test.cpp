@@ -11,8 +11,11 @@
 #include "battle/chip_select.h"
 #include "boot_content.h"
 #include "game/boot_tables.h"
+#include "game/network_menu.h"
 #include "game/scripts.h"
+#include "online/online_state.h"
 #include "resources/game_state.h"
+#include "resources/ranking_series.h"
 #include "resources/scene_state.h"
 #include "resources/scratchpad.h"
 #include "resources/skill_effects.h"
@@ -45,6 +48,9 @@ class BattleSceneTest : public ::testing::Test {
     ResetSkillEffects();
     ResetBattleState();
     ResetBattleSceneState();
+    ResetRankingSeries();
+    ResetRanking();
+    ResetNetworkMenu();
     ResetSceneControl();
     ResetSceneRequests();
     ResetScripts();
@@ -178,11 +184,15 @@ TEST_F(BattleSceneTest, TheTwoStoryEncountersEndAfterTheLevelWithoutRewards) {
 }
 
 TEST_F(BattleSceneTest, ARankingSeriesKeepsHpAndAddsItsStatisticsOncePerEncounter) {
-  // One virus on (4, 1); every panel normal.
-  BattleEnvironment.RankingViruses = {4 << 12 | 1 << 8, 0, 0};
-  BattleEnvironment.RankingPanels = {0x222222, 0x222222, 0x222222};
+  // The month's encounters 5..7 as the series starts them: one virus on (4, 1), every panel
+  // normal; the other encounters are empty.
+  for (const size_t k : {5, 6, 7}) {
+    Ranking.RankVirusTable[k] = {4 << 12 | 1 << 8, 0, 0};
+    Ranking.RankPanelTable[k] = {0x222222, 0x222222, 0x222222};
+  }
   World.WaveTable[1] = {5, 6, 7, 0};
-  Battle.RankingBattle = 1;
+  RankingSeries.RankingBattle = 1;
+  RankingSeries.SeriesResultPending = 1;
   Scene.GameMode = kModeBattle;
   Scene.ReturnMode = kModeNetworkMenu;
   SceneRequests.BattleRequest = {true, 5, 1, 1, 1};
@@ -198,9 +208,10 @@ TEST_F(BattleSceneTest, ARankingSeriesKeepsHpAndAddsItsStatisticsOncePerEncounte
     Battle.VictoryCountdown = -1;
     BattleScene();
     EXPECT_EQ(BattleScn.ResultsStep, 0);  // no results window in a series
-    EXPECT_EQ(SeriesStats.SeriesMoves, 2 * wave);
-    EXPECT_EQ(SeriesStats.SeriesDamaged, wave);
-    EXPECT_EQ(SeriesStats.SeriesHpPercent, 100 - 10 * wave);
+    EXPECT_EQ(RankingSeries.SeriesMoves, 2 * wave);
+    EXPECT_EQ(RankingSeries.SeriesDamaged, wave);
+    EXPECT_EQ(RankingSeries.SeriesHpPercent, 100 - 10 * wave);
+    EXPECT_EQ(BattleEnvironment.RankingViruses, Ranking.RankVirusTable[size_t(4 + wave)]);
     if (wave < 3) {
       EXPECT_EQ(Battle.WaveIndex, wave + 1);
       EXPECT_EQ(Navi.HP, 100 - 10 * wave);  // carried into the next encounter
@@ -211,16 +222,20 @@ TEST_F(BattleSceneTest, ARankingSeriesKeepsHpAndAddsItsStatisticsOncePerEncounte
   }
   EXPECT_EQ(Scene.GameMode, kModeNetworkMenu);
   EXPECT_EQ(Battle.WaveIndex, 0);
-  EXPECT_EQ(Battle.RankingBattle, 0);
-  EXPECT_EQ(BattleScn.SeriesResultPending, 1);
+  EXPECT_EQ(RankingSeries.RankingBattle, 0);  // fought to the end: the menu scores it
+  EXPECT_EQ(RankingSeries.SeriesResultPending, 1);
+  EXPECT_EQ(NetMenu.NetCursor, 0);
   EXPECT_EQ(BattleScn.BattleFinished, 1);
 }
 
 TEST_F(BattleSceneTest, ADeletionAfterAWonEncounterEndsTheRankingSeriesNotTheGame) {
-  BattleEnvironment.RankingViruses = {4 << 12 | 1 << 8, 0, 0};
-  BattleEnvironment.RankingPanels = {0x222222, 0x222222, 0x222222};
+  for (const size_t k : {5, 6}) {
+    Ranking.RankVirusTable[k] = {4 << 12 | 1 << 8, 0, 0};
+    Ranking.RankPanelTable[k] = {0x222222, 0x222222, 0x222222};
+  }
   World.WaveTable[0] = {5, 6, 0};
-  Battle.RankingBattle = 1;
+  RankingSeries.RankingBattle = 1;
+  RankingSeries.SeriesResultPending = 1;
   Player.HP = 80;
   Scene.GameMode = kModeBattle;
   Scene.ReturnMode = kModeNetworkMenu;
@@ -238,9 +253,10 @@ TEST_F(BattleSceneTest, ADeletionAfterAWonEncounterEndsTheRankingSeriesNotTheGam
   EXPECT_EQ(Scene.GameMode, kModeNetworkMenu);
   EXPECT_EQ(Player.HP, 80);  // the HP the series began with
   EXPECT_EQ(BattleScn.BattleFinished, 0);
-  EXPECT_EQ(BattleScn.SeriesEnded, 1);
+  EXPECT_EQ(NetMenu.NetCursor, 1);  // the menu asks whether to try again
   EXPECT_EQ(BattleScn.GameOverShown, 0);
-  EXPECT_EQ(Battle.RankingBattle, 0);
+  EXPECT_EQ(RankingSeries.RankingBattle, 0);
+  EXPECT_EQ(RankingSeries.SeriesResultPending, 0);
 }
 
 TEST_F(BattleSceneTest, TheNavisDeletionShowsTheGameOverAndGoesToTheTitle) {

@@ -11,6 +11,7 @@
 #include "battle/panels.h"
 #include "battle/viruses.h"
 #include "resources/game_state.h"
+#include "resources/ranking_series.h"
 #include "runtime/random.h"
 
 namespace vyr {
@@ -315,7 +316,8 @@ int32_t SpawnAttack(int32_t slot, int32_t kind, int32_t column, int32_t row, int
     o.Power = Battle.AttackPlusBonus + chip.Attack;
     o.Element = chip.Element;
     if (kind == kChipBuster || kind == kChipChargedBuster) o.Power *= Navi.AttackLevel;
-    if (kind == kChipBuster && BattleEnvironment.BusterMax != 0 && Battle.RankingBattle == 0) {
+    if (kind == kChipBuster && BattleEnvironment.BusterMax != 0 &&
+        RankingSeries.RankingBattle == 0) {
       o.Power *= kBusterMaxFactor;
     }
     Battle.AttackPlusBonus = 0;

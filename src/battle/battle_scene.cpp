@@ -16,8 +16,11 @@
 #include "game/boot.h"
 #include "game/field.h"
 #include "game/hub.h"
+#include "game/network_menu.h"
 #include "game/scripts.h"
+#include "online/online_state.h"
 #include "resources/game_state.h"
+#include "resources/ranking_series.h"
 #include "resources/scene_state.h"
 #include "runtime/clock.h"
 #include "runtime/colours.h"
@@ -58,12 +61,23 @@ void FillEnvironment(const BattleRequestRecord& r) {
   BattleEnvironment.BusterMax = Boot.BusterMax;
 }
 
+// The viruses and panels of ranking encounter `n` come from the month's ranking tables; a number
+// outside them leaves the encounter empty, which the set-up refuses.
+void LoadRankingEncounter(int32_t n) {
+  BattleEnvironment.RankingViruses = {};
+  BattleEnvironment.RankingPanels = {};
+  if (n < 0 || n >= kRankEncounters) return;
+  BattleEnvironment.RankingViruses = Ranking.RankVirusTable[size_t(n)];
+  BattleEnvironment.RankingPanels = Ranking.RankPanelTable[size_t(n)];
+}
+
 // Sets up the battle a scene asked for. False when the encounter is refused: the scene that
 // asked is resumed instead of a battle that cannot run.
 bool TakeBattleRequest() {
   const BattleRequestRecord r = SceneRequests.BattleRequest;
   SceneRequests.BattleRequest.Pending = false;
   FillEnvironment(r);
+  if (RankingSeries.RankingBattle != 0) LoadRankingEncounter(r.Encounter);
   Battle.WaveRow = std::clamp(r.WaveRow, 0, kWaveRows - 1);
   Battle.WaveIndex = std::clamp(r.WaveIndex, 0, kWaveEntries);
   const bool random = r.BattleKind == 0 && r.WaveIndex == 0;
@@ -73,11 +87,9 @@ bool TakeBattleRequest() {
     TransitionCountdown() = 0;
     return false;
   }
-  const int32_t seriesPending = BattleScn.SeriesResultPending;
   const int32_t seriesHp = BattleScn.SeriesStartHp;
   BattleScn = BattleSceneRecord{};
   BattleScn.RandomBattle = random;
-  BattleScn.SeriesResultPending = seriesPending;
   BattleScn.SeriesStartHp = r.WaveIndex <= 1 ? Player.HP : seriesHp;
   ChipSelect = ChipSelectRecord{};
   ChipSelect.Origins.fill(-1);
@@ -98,23 +110,25 @@ void EntryWipe() {
 }
 
 void AddSeriesStatistics() {
-  SeriesStats.SeriesDeleteTime += Battle.DeleteTime * 20 + 15 + RandomBelow(10);
+  RankingSeries.SeriesDeleteTime += Battle.DeleteTime * 20 + 15 + RandomBelow(10);
   const int32_t bonus = Battle.MultiDeleteBonus;
-  if (bonus == 2 || bonus == 3) ++SeriesStats.SeriesDoubleDeletes;
-  if (bonus == 4 || bonus == 5) ++SeriesStats.SeriesTripleDeletes;
-  SeriesStats.SeriesMoves += Battle.TimesMoved;
-  SeriesStats.SeriesDamaged += Battle.TimesDamaged;
-  SeriesStats.SeriesRecoveries += Battle.RecoveryUsed;
-  SeriesStats.SeriesHpPercent = Navi.MaxHP > 0 ? Navi.HP * 100 / Navi.MaxHP : 0;
+  if (bonus == 2 || bonus == 3) ++RankingSeries.SeriesDoubleDeletes;
+  if (bonus == 4 || bonus == 5) ++RankingSeries.SeriesTripleDeletes;
+  RankingSeries.SeriesMoves += Battle.TimesMoved;
+  RankingSeries.SeriesDamaged += Battle.TimesDamaged;
+  RankingSeries.SeriesRecoveries += Battle.RecoveryUsed;
+  RankingSeries.SeriesHpPercent = Navi.MaxHP > 0 ? Navi.HP * 100 / Navi.MaxHP : 0;
 }
 
 // The music and the place for the scene a series (or a deletion ending one) returns to.
 void EndSeriesMusic(bool deleted) {
   if (Scene.ReturnMode == kModeField) return PlayMusic(CurrentAreaMusic());
-  if (Battle.RankingBattle != 0) {
-    Battle.RankingBattle = 0;
+  if (RankingSeries.RankingBattle != 0) {
+    // The network menu reads a cleared flag as a series fought to its end; its cursor on the
+    // second answer asks whether to try again instead of scoring.
+    RankingSeries.RankingBattle = 0;
     if (deleted) {
-      BattleScn.SeriesEnded = 1;
+      NetMenu.NetCursor = 1;
       PlayMusic(3);
     } else {
       PlayMusic(6);
@@ -126,8 +140,8 @@ void EndSeriesMusic(bool deleted) {
 }
 
 void SeriesVictory() {
-  if (Battle.RankingBattle != 0) {
-    BattleScn.SeriesResultPending = 1;
+  if (RankingSeries.RankingBattle != 0) {
+    RankingSeries.SeriesResultPending = 1;
     AddSeriesStatistics();
   }
   const int32_t index = Battle.WaveIndex;
@@ -141,6 +155,7 @@ void SeriesVictory() {
     PresentNow();
     WaitUntilMs(BattleScn.VictoryTimeMs + kWaitAfterVictoryMs);
     const int32_t hp = Navi.HP;
+    if (RankingSeries.RankingBattle != 0) LoadRankingEncounter(next);
     if (SetUpBattle(next)) {
       ChipSelect = ChipSelectRecord{};
       ChipSelect.Origins.fill(-1);
@@ -175,7 +190,7 @@ void EndingBanner() {
   }
   if (old != -1) return;
   if (Battle.WaveIndex >= 1) return SeriesVictory();
-  BattleScn.SeriesResultPending = 0;
+  RankingSeries.SeriesResultPending = 0;
   Battle.DeleteTime = Battle.DeleteTime * 20 + 15 + RandomBelow(10);
   BattleScn.BustingLevel = BustingLevel(Battle.DeleteTime);
   Battle.RewardEntry = ChooseReward(Battle.RewardVirus, BattleScn.BustingLevel);
@@ -188,9 +203,9 @@ void EndingBanner() {
 void DeletionFrame() {
   if (Battle.DeletionStep == 1) {
     Battle.WaveIndex = 0;
-    if (BattleScn.SeriesResultPending != 0) {
-      // A ranking series that has won an encounter ends here instead of the game.
-      BattleScn.SeriesResultPending = 0;
+    if (RankingSeries.SeriesResultPending != 0) {
+      // A ranking series ends here instead of the game.
+      RankingSeries.SeriesResultPending = 0;
       Scene.GameMode = Scene.ReturnMode;
       Player.HP = BattleScn.SeriesStartHp;
       EndSeriesMusic(true);

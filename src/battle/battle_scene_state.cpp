@@ -4,12 +4,10 @@
 namespace vyr {
 
 BattleSceneRecord BattleScn;
-SeriesStatsRecord SeriesStats;
 ChipSelectRecord ChipSelect;
 
 void ResetBattleSceneState() {
   BattleScn = BattleSceneRecord{};
-  SeriesStats = SeriesStatsRecord{};
   ChipSelect = ChipSelectRecord{};
   ChipSelect.Origins.fill(-1);
 }

@@ -44,24 +44,12 @@ struct BattleSceneRecord {
   int64_t VictoryTimeMs = 0;
   int32_t GameOverShown = 0;
   int32_t BattleFinished = 0;
-  int32_t SeriesResultPending = 0;  // a ranking series has won an encounter
-  int32_t SeriesStartHp = 0;        // the HP the navi had when the series began
-  int32_t SeriesEnded = 0;          // the network menu's series-ended flag
-  bool RandomBattle = false;        // the field's random encounter (HP goes back on escape)
-  bool RestoreHp = false;           // a scripted battle that gives the HP back afterwards
+  int32_t SeriesStartHp = 0;  // the HP the navi had when the series began
+  bool RandomBattle = false;  // the field's random encounter (HP goes back on escape)
+  bool RestoreHp = false;     // a scripted battle that gives the HP back afterwards
   int32_t SavedHp = 0;
 };
 extern BattleSceneRecord BattleScn;
-
-// Totals of a ranking series, kept across its encounters for the score registration.
-struct SeriesStatsRecord {
-  int32_t SeriesDeleteTime = 0;
-  int32_t SeriesDoubleDeletes = 0, SeriesTripleDeletes = 0;
-  int32_t SeriesMoves = 0, SeriesDamaged = 0, SeriesRecoveries = 0;
-  int32_t SeriesHpPercent = 0;
-  bool operator==(const SeriesStatsRecord&) const = default;
-};
-extern SeriesStatsRecord SeriesStats;
 
 // The chip selection screen.
 struct ChipSelectRecord {

@@ -9,6 +9,7 @@
 #include "battle/viruses.h"
 #include "game/boot_tables.h"
 #include "resources/game_state.h"
+#include "resources/ranking_series.h"
 #include "resources/scene_state.h"
 #include "resources/skill_effects.h"
 #include "runtime/log.h"
@@ -58,7 +59,7 @@ int32_t ProgramHandSize() {
 
 bool ReadEncounter(int32_t n, EncounterSpec& spec, std::string& error) {
   spec = EncounterSpec{};
-  if (Battle.RankingBattle != 0) {
+  if (RankingSeries.RankingBattle != 0) {
     for (int32_t row = 0; row < 3; ++row) {
       const uint32_t w = uint32_t(BattleEnvironment.RankingPanels[size_t(row)]);
       for (int32_t c = 0; c < 6; ++c) {
@@ -122,10 +123,8 @@ bool SetUpBattle(int32_t n, int32_t encounterListIndex) {
     return false;
   }
   // What the scenes around set before the battle and the reset keeps.
-  const int32_t ranking = Battle.RankingBattle, waveRow = Battle.WaveRow,
-                waveIndex = Battle.WaveIndex;
+  const int32_t waveRow = Battle.WaveRow, waveIndex = Battle.WaveIndex;
   ResetBattleState();
-  Battle.RankingBattle = ranking;
   Battle.WaveRow = waveRow;
   Battle.WaveIndex = waveIndex;
   Battle.EncounterNumber = n;
@@ -138,7 +137,7 @@ bool SetUpBattle(int32_t n, int32_t encounterListIndex) {
   Battle.NextChipIndex = -1;
 
   if (waveIndex == 0) Battle.BattleKind = KindOf(n);
-  if (Battle.BattleKind == 0 && ranking == 0 && waveIndex == 0 &&
+  if (Battle.BattleKind == 0 && RankingSeries.RankingBattle == 0 && waveIndex == 0 &&
       BattleEnvironment.ScriptedMarker < 0) {
     Battle.Music = 1;
   } else {

@@ -18,7 +18,8 @@ struct EncounterSpec {
   std::array<Slot, 3> Viruses{};
 };
 
-// Reads and checks encounter `n` (or the ranking tables when Battle.RankingBattle is set).
+// Reads and checks encounter `n` (while a ranking series is under way, the ranking encounter
+// the scene put in BattleEnvironment).
 // False, with the reason in `error`, for a record that cannot be set up.
 bool ReadEncounter(int32_t n, EncounterSpec& spec, std::string& error);
 

@@ -216,7 +216,6 @@ struct BattleControlRecord {
   int32_t EncounterListIndex = -1;  // the field's encounter-list entry that started the battle
   int32_t EncounterWinEntry = -1;   // entry whose win count the field raises (set by rewards)
   int32_t BattleKind = 0;
-  int32_t RankingBattle = 0;
   int32_t WaveRow = 0, WaveIndex = 0;
   bool ScriptedBattle = false;
   int32_t Music = 0;
