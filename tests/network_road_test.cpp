@@ -1,16 +1,18 @@
 // The network menu on the demo's road, in headless runs of the game against a vyr-rankd started
 // here: the ranking attendant in the player's room opens the menu, the player registers (a new
-// month, so the month's battle file comes down), joins the ranking series, and sends the record for
-// the top ten and a ranked folder.
+// month, so the month's battle file comes down), sends the record for the top ten and a ranked
+// folder, or joins the ranking series, fights its ten battles, and sends the score it made.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <fstream>
 #include <string>
 
 #include "boot_content.h"
 #include "game/network_menu.h"
 #include "rankd_harness.h"
+#include "resources/ranking_series.h"
 #include "resources/scene_state.h"
 #include "test_support.h"
 
@@ -32,19 +34,66 @@ constexpr const char* kSendRecord =
 // Join Ranking, yes, and A on the good-luck message: the series starts.
 constexpr const char* kJoin = "300 press A\n302 press A\n304 press A\n";
 
+// Fighting the series from `turn` on, without moving (the demo's viruses come to the navi's row),
+// a cycle at a time until `until`: R for the chip selection when the gauge is full, then A and
+// LEFT in turn, which in the selection picks what it can from the cursor leftwards and confirms
+// on the button left of slot 0, and in the action uses the chips; then a charged shot.
+std::string FightSeries(int turn, int until) {
+  std::string keys;
+  while (turn < until) {
+    keys += fmt::format("{} press R\n", turn);
+    turn += 14;
+    keys += fmt::format("{} press A\n", turn);
+    turn += 2;
+    for (int i = 0; i < 6; ++i, turn += 4) {
+      keys += fmt::format("{} press LEFT\n{} press A\n", turn, turn + 2);
+    }
+    keys += fmt::format("{} hold B 45\n", turn);
+    turn += 51;
+  }
+  return keys;
+}
+
+// A month of ten single-virus encounters, each a level-0 virus of the demo's first kind on one
+// row or another: the series a simple player with many HP can win.
+void WriteGentleMonth(const std::filesystem::path& content, int month) {
+  json months = json::parse(
+      std::ifstream(std::filesystem::path(VYR_SOURCE_DIR) / "content/demo/rank/ranking.json"));
+  json encounters = json::array();
+  for (const int row : {1, 0, 2, 1, 1, 0, 2, 1, 0, 2}) {
+    encounters.push_back(
+        {{"viruses", {{0, 0, row, 3}}}, {"panels", {"222222", "222222", "222222"}}});
+  }
+  months["months"][size_t(month - 1)] = {{"note", "a gentle month"}, {"encounters", encounters}};
+  std::filesystem::create_directories(content / "rank");
+  test::WriteFile(content / "rank/ranking.json", months.dump());
+}
+
 class NetworkRoad : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // The demo's game and its ranking battles, or with `gentle` a navi of 2000 HP and a gentle
+  // month for the service's date.
+  void Prepare(bool gentle) {
     dir_ = test::TempDir();
     std::string error;
     data_ = test::BuildDemoData(
-        dir_ / "game", [](json&) {}, error);
+        dir_ / "game",
+        [gentle](json& manifest) {
+          if (!gentle) return;
+          manifest["save"]["3"] = 2000;  // HP
+          manifest["save"]["4"] = 2000;  // maximum HP
+        },
+        error);
     ASSERT_FALSE(data_.empty()) << error;
+    std::filesystem::path content = std::filesystem::path(VYR_SOURCE_DIR) / "content/demo";
+    if (gentle) {
+      content = dir_ / "rank-content";
+      WriteGentleMonth(content, 3);
+    }
     const auto serviceDir = dir_ / "service";
     std::filesystem::create_directories(serviceDir);
-    ASSERT_EQ(test::RunTool(fmt::format("'{}/vyr-pack/vyr-pack' rank '{}/content/demo' --out '{}' "
-                                        ">/dev/null",
-                                        VYR_TOOLS_DIR, VYR_SOURCE_DIR, serviceDir.string())),
+    ASSERT_EQ(test::RunTool(fmt::format("'{}/vyr-pack/vyr-pack' rank '{}' --out '{}' >/dev/null",
+                                        VYR_TOOLS_DIR, content.string(), serviceDir.string())),
               0);
     ASSERT_TRUE(service_.Start(serviceDir, {"--today", "20270315"}, error)) << error;
     test::WriteFile(data_ / "config.ini",
@@ -59,6 +108,7 @@ class NetworkRoad : public ::testing::Test {
 };
 
 TEST_F(NetworkRoad, RegisterSendTheRecordAndViewARankedFolder) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(false));
   std::string keys = kToTheMenu;
   json state = Run(258, keys);
   ASSERT_EQ(state["GameMode"], kModeNetworkMenu) << state["HubState"];
@@ -80,15 +130,48 @@ TEST_F(NetworkRoad, RegisterSendTheRecordAndViewARankedFolder) {
   EXPECT_EQ(state["RegisteredFolder"], state["RankedFolder"]);
 }
 
-// Joining hands the series over to the battle, whose first frames open the chip selection.
-// (The battle does not yet read the series' encounters and totals from the shared record, so
-// the series is not fought to its score breakdown here.)
-TEST_F(NetworkRoad, RankingSeriesFromTheStanding) {
+// Seed 7 wins the ten battles of the gentle month by turn 6338; the series' totals are scored
+// on the score page, and the new record goes to the service, whose top ten then shows it.
+TEST_F(NetworkRoad, RankingSeriesFoughtScoredAndSent) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(true));
   std::string keys = std::string(kToTheMenu) + kRegister + kJoin;
   json state = Run(330, keys);
   ASSERT_EQ(state["GameMode"], kModeChipSelect);
   EXPECT_EQ(state["RankingBattle"], 1);
   EXPECT_EQ(state["NetworkStep"], -1);
+  EXPECT_EQ(state["WaveRow"], kRankingWaveRow);
+  EXPECT_EQ(state["Viruses"][0]["Row"], 1);  // the month's first encounter, not the demo's
+
+  keys += FightSeries(332, 6338);
+  state = Run(6420, keys);
+  ASSERT_EQ(state["GameMode"], kModeNetworkMenu);
+  ASSERT_EQ(state["NetworkPage"], kNetPageScore) << "the series was not won";
+  EXPECT_EQ(state["RankingBattle"], 0);
+  EXPECT_EQ(state["NetworkStep"], 1);  // the breakdown is shown
+  const json& t = state["SeriesTotals"];
+  RankingSeriesRecord totals;
+  totals.SeriesDeleteTime = t[0];
+  totals.SeriesDoubleDeletes = t[1];
+  totals.SeriesTripleDeletes = t[2];
+  totals.SeriesMoves = t[3];
+  totals.SeriesDamaged = t[4];
+  totals.SeriesRecoveries = t[5];
+  totals.SeriesHpPercent = t[6];
+  EXPECT_GT(totals.SeriesDeleteTime, 0);
+  EXPECT_GT(totals.SeriesHpPercent, 0);
+  const int32_t score = state["SeriesScore"];
+  EXPECT_GT(score, 0);
+  EXPECT_EQ(score, SeriesTotal(totals));
+  EXPECT_EQ(state["BestScore"], 0);
+
+  // A past the breakdown: the new best is kept and the menu asks to send it; yes sends it.
+  keys += "6430 press A\n6440 press A\n";
+  state = Run(6470, keys);
+  EXPECT_EQ(state["NetworkPage"], kNetPageTopTen);
+  EXPECT_EQ(state["BestScore"], score);
+  EXPECT_EQ(state["RankPlace"], 1);
+  EXPECT_EQ(state["RankScores"][0], score);
+  EXPECT_EQ(state["RankScores"][1], 0);
 }
 
 }  // namespace
