@@ -283,6 +283,9 @@ void BackFromSeries() {
   if (NetMenu.NetCursor == 0 && fought) {
     NetMenu.NetStep = 0;
     ShowPage(kNetPageScore);
+    // The breakdown is drawn over the screen, which still shows the standing drawn this frame:
+    // its background goes on first.
+    ScreenGraphics.DrawImage(Canvases[0], 0, 0);
     DrawRankingScreen(kNetPageScore);
     return;
   }

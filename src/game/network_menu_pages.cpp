@@ -44,12 +44,13 @@ void Fill(uint32_t colour, int32_t x, int32_t y, int32_t w, int32_t h) {
   g.FillRect(x, y, w, h);
 }
 
-// The frame every page shares: a blue ground with a dark title band and a cream panel.
+// The frame every page shares: a blue ground with a dark title band and a dark panel in a white
+// border, on which the pages' white and yellow text reads.
 void PaintFrame() {
   Fill(kPanelBlue, 0, 0, 240, 240);
   Fill(kPanelDark, 0, 0, 240, 24);
   Fill(kWhite, 2, 26, 236, 132);
-  Fill(kPanelCream, 4, 28, 232, 128);
+  Fill(kPanelDark, 4, 28, 232, 128);
 }
 
 void DrawRightAligned(const std::string& text, int32_t right, int32_t y, uint32_t colour) {
@@ -67,20 +68,28 @@ void PaintPageBackground(int32_t page) {
   PaintFrame();
   switch (page) {
     case kNetPageStanding:
-      // The standing's score box and the two choices.
-      Fill(kPanelDark, 20, 44, 200, 26);
+      // The standing's score box and the box of the two choices.
+      Fill(kPanelBlue, 20, 44, 200, 26);
       Fill(kWhite, 36, 102, 168, 46);
+      Fill(kPanelBlue, 38, 104, 164, 42);
       break;
     case kNetPageTopTen:
-      Fill(kPanelDark, 4, 46, 232, 1);
+      // The list's ten rows reach below the shared panel, which grows to hold them.
+      Fill(kWhite, 2, 26, 236, 166);
+      Fill(kPanelDark, 4, 28, 232, 162);
+      Fill(kPanelCream, 4, 44, 232, 1);
       break;
     case kNetPageFolder:
-      Fill(kPanelDark, 30, 22, 170, 18);
-      Fill(kPanelDark, 196, 40, 10, 112);
+      // The owner's name is drawn in dark colours on a cream band; a cream scroll track.
+      Fill(kPanelCream, 30, 22, 170, 18);
+      Fill(kPanelCream, 196, 40, 10, 112);
       Fill(0xFF000000, 0, 160, 240, 80);
       Fill(kWhite, 2, 162, 236, 76);
       break;
     case kNetPageScore:
+      // The seven lines reach below the shared panel, which grows to hold them.
+      Fill(kWhite, 2, 26, 236, 152);
+      Fill(kPanelDark, 4, 28, 232, 148);
       Fill(kPanelDark, 4, 180, 232, 20);
       break;
     default:
