@@ -228,6 +228,27 @@ TEST_F(BattleSceneTest, ARankingSeriesKeepsHpAndAddsItsStatisticsOncePerEncounte
   EXPECT_EQ(BattleScn.BattleFinished, 1);
 }
 
+TEST_F(BattleSceneTest, ARankingSeriesCutShortByAnEmptyEncounterIsNotScored) {
+  // Encounter 6 of the stored month is damaged (no virus): the series ends after encounter 5.
+  Ranking.RankVirusTable[5] = {4 << 12 | 1 << 8, 0, 0};
+  Ranking.RankPanelTable[5] = {0x222222, 0x222222, 0x222222};
+  World.WaveTable[1] = {5, 6, 0};
+  RankingSeries.RankingBattle = 1;
+  RankingSeries.SeriesResultPending = 1;
+  Scene.GameMode = kModeBattle;
+  Scene.ReturnMode = kModeNetworkMenu;
+  SceneRequests.BattleRequest = {true, 5, 1, 1, 1};
+  ScriptRequests.TransitionCountdown = 1;
+  BattleScene();
+  ASSERT_EQ(Scene.GameMode, kModeChipSelect);
+  Scene.GameMode = kModeBattle;
+  Battle.VictoryCountdown = -1;
+  BattleScene();
+  EXPECT_EQ(Scene.GameMode, kModeNetworkMenu);
+  EXPECT_EQ(RankingSeries.RankingBattle, 0);
+  EXPECT_EQ(NetMenu.NetCursor, 1);  // not completed: the menu asks to try again
+}
+
 TEST_F(BattleSceneTest, ADeletionAfterAWonEncounterEndsTheRankingSeriesNotTheGame) {
   for (const size_t k : {5, 6}) {
     Ranking.RankVirusTable[k] = {4 << 12 | 1 << 8, 0, 0};

@@ -164,7 +164,9 @@ void SeriesVictory() {
       TransitionCountdown() = kNextEncounterWipe;
       return;
     }
-    // A next encounter that cannot be set up ends the series here.
+    // A next encounter that cannot be set up (a damaged stored ranking file) ends the series
+    // here; a ranking series cut short is not scored: the menu asks whether to try again.
+    if (RankingSeries.RankingBattle != 0) NetMenu.NetCursor = 1;
   }
   Battle.WaveIndex = 0;
   Scene.GameMode = Scene.ReturnMode;
