@@ -239,6 +239,43 @@ TEST(Backups, ASaveThatIsALinkStaysALink) {
   EXPECT_TRUE(test::ReadFile(dir / "real/Vyr.sp.bak1") == current);
 }
 
+TEST(Backups, RestoreChosenInTheSettingsWindowTakesEffectAtTheNextStart) {
+  const auto dir = test::TempDir();
+  const fs::path data = DemoData(dir);
+  ASSERT_FALSE(data.empty());
+  // The first start gives the installation its service identity and saves the header.
+  ASSERT_EQ(test::RunGame({"--headless", "--data-dir", data.string(), "--frames", "1"}).status, 0);
+  const std::string current = test::ReadFile(data / "Vyr.sp");
+  const std::string older = SaveWith(current, 700, 1);
+  for (const auto& file : FilesIn(data)) {
+    if (file.filename().string().starts_with("Vyr.sp.bak")) fs::remove(file);
+  }
+  test::WriteFile(data / "Vyr.sp.bak1", older);
+
+  // The run backs the file up before its start-up writes it, so the window lists the file as
+  // the run found it as generation 1 and the older save as generation 2. At scale 3 (window
+  // pixels): F1; Controls folded so that Backups shows; Backups opened; generation 2's
+  // Restore, then Restore in the question; F1 again.
+  test::WriteFile(dir / "keys.txt",
+                  "1 press F1\n3 click 60 122\n6 click 60 191\n9 click 36 242\n"
+                  "12 click 322 121\n16 press F1\n");
+  const auto chose = test::RunGame({"--headless", "--data-dir", data.string(), "--scale", "3",
+                                    "--input", (dir / "keys.txt").string(), "--frames", "20"});
+  ASSERT_EQ(chose.status, 0) << chose.output;
+  EXPECT_TRUE(test::ReadFile(data / "Vyr.sp") == current);  // nothing replaced while running
+  EXPECT_EQ(test::ReadFile(data / "Vyr.sp.restore"), "2");
+
+  const auto next = test::RunGame({"--headless", "--data-dir", data.string(), "--frames", "1"});
+  ASSERT_EQ(next.status, 0) << next.output;
+  EXPECT_TRUE(test::ReadFile(data / "Vyr.sp") == older);
+  // The save it replaced is still among the generations.
+  bool kept = false;
+  for (int n = 1; n <= 3; ++n)
+    kept |= test::ReadFile(data / fmt::format("Vyr.sp.bak{}", n)) == current;
+  EXPECT_TRUE(kept);
+  EXPECT_FALSE(fs::exists(data / "Vyr.sp.restore"));
+}
+
 // Copies a whole folder over a fresh `to`.
 void CopyTree(const fs::path& from, const fs::path& to) {
   fs::remove_all(to);

@@ -24,13 +24,15 @@ void DrawBackupsSection() {
   const auto& backups = listed;
   if (backups.empty()) ImGui::TextUnformatted("No backups yet.");
   for (const BackupInfo& info : backups) {
-    ImGui::TextWrapped("%s", FormatBackupLine(info).c_str());
-    if (info.Damaged) continue;
-    ImGui::SameLine();
-    if (ImGui::SmallButton(fmt::format("Restore##{}", info.Generation).c_str())) {
-      asked = info.Generation;
-      ImGui::OpenPopup("Restore backup?");
+    // The button goes before the line: after a wrapped line it would sit past the window's edge.
+    if (!info.Damaged) {
+      if (ImGui::SmallButton(fmt::format("Restore##{}", info.Generation).c_str())) {
+        asked = info.Generation;
+        ImGui::OpenPopup("Restore backup?");
+      }
+      ImGui::SameLine();
     }
+    ImGui::TextWrapped("%s", FormatBackupLine(info).c_str());
   }
   if (const int pending = PendingRestore()) {
     ImGui::TextWrapped("Generation %d will be restored at the next start.", pending);
