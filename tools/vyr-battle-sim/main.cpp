@@ -288,7 +288,11 @@ int RunEncounter(const Options& options) {
 int RunSeries(const Options& options) {
   std::ifstream in(options.ranking, std::ios::binary);
   const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-  if (!in.is_open() || !CheckRankFile(file)) {
+  if (!in.is_open()) {
+    std::fprintf(stderr, "vyr-battle-sim: cannot read %s\n", options.ranking.c_str());
+    return 1;
+  }
+  if (!CheckRankFile(file)) {
     std::fprintf(stderr,
                  "vyr-battle-sim: %s is not a usable ranking battle file (%d bytes with ten "
                  "encounters, each with one to three viruses of a known kind on rows 0..2, "
