@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <string>
+
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -150,21 +153,66 @@ TEST_F(BattleSetUpTest, TheStateDumpCarriesTheBattleKeys) {
   EXPECT_EQ(j["LiveViruses"], 3);
 }
 
-TEST_F(BattleSetUpTest, TheSimulatorWinsTheFirstDemoEncounter) {
-  const std::string command = std::string("'") + VYR_TOOLS_DIR +
-                              "/vyr-battle-sim/vyr-battle-sim' --data '" + data_->string() +
-                              "' --encounter 0 --seed 3 --json 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
+// Runs a shell command line; its output (stderr too) into `output`, its exit status returned.
+int RunCommand(const std::string& command, std::string& output) {
+  output.clear();
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
   char buffer[4096];
   size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  ASSERT_EQ(pclose(pipe), 0) << output;
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ToolCommand(const std::string& tool) {
+  return "'" + std::string(VYR_TOOLS_DIR) + "/" + tool + "/" + tool + "'";
+}
+
+TEST_F(BattleSetUpTest, TheSimulatorWinsTheFirstDemoEncounter) {
+  std::string output;
+  ASSERT_EQ(RunCommand(ToolCommand("vyr-battle-sim") + " --data '" + data_->string() +
+                           "' --encounter 0 --seed 3 --json",
+                       output),
+            0)
+      << output;
   const nlohmann::json report = nlohmann::json::parse(output);
   EXPECT_EQ(report["outcome"], "won") << output;
   EXPECT_EQ(report["virusesDeleted"], 2);
   EXPECT_GE(report["damageDealt"].get<int>(), 80);  // two viruses of 40 HP
+}
+
+// A demo month fought as a series: ten battles won with the HP carried from each to the next;
+// a file that is not ranking data is refused.
+TEST_F(BattleSetUpTest, TheSimulatorFightsADemoMonthAsASeries) {
+  const fs::path dir = TempDir();
+  std::string output;
+  ASSERT_EQ(RunCommand(ToolCommand("vyr-pack") + " rank '" + VYR_SOURCE_DIR +
+                           "/content/demo' --out '" + dir.string() + "'",
+                       output),
+            0)
+      << output;
+  const std::string sim = ToolCommand("vyr-battle-sim") + " --data '" + data_->string() + "'";
+  ASSERT_EQ(RunCommand(sim + " --ranking '" + (dir / "rank/3.dat").string() + "' --seed 2 --json",
+                       output),
+            0)
+      << output;
+  const nlohmann::json report = nlohmann::json::parse(output);
+  EXPECT_EQ(report["result"], "won") << output;
+  const nlohmann::json& battles = report["battles"];
+  ASSERT_EQ(battles.size(), 10u) << output;
+  int hp = 100;  // the demo navi starts the series at full HP
+  for (const nlohmann::json& b : battles) {
+    EXPECT_EQ(b["outcome"], "won");
+    EXPECT_EQ(b["hpStart"], hp) << "battle " << b["battle"];
+    EXPECT_EQ(b["hpLeft"], hp - b["damageTaken"].get<int>()) << "battle " << b["battle"];
+    hp = b["hpLeft"];
+  }
+  EXPECT_EQ(report["hpLeft"], hp);
+
+  WriteFile(dir / "short.dat", std::string(239, '\0'));
+  EXPECT_EQ(RunCommand(sim + " --ranking '" + (dir / "short.dat").string() + "'", output), 1);
+  EXPECT_NE(output.find("is not a usable ranking battle file"), std::string::npos) << output;
 }
 
 }  // namespace

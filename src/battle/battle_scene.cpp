@@ -35,6 +35,14 @@
 
 namespace vyr {
 
+void LoadRankingEncounter(int32_t n) {
+  BattleEnvironment.RankingViruses = {};
+  BattleEnvironment.RankingPanels = {};
+  if (n < 0 || n >= kRankEncounters) return;
+  BattleEnvironment.RankingViruses = Ranking.RankVirusTable[size_t(n)];
+  BattleEnvironment.RankingPanels = Ranking.RankPanelTable[size_t(n)];
+}
+
 namespace {
 
 constexpr int32_t kNextEncounterWipe = 8;
@@ -59,16 +67,6 @@ void FillEnvironment(const BattleRequestRecord& r) {
                                   int32_t(c >> 16 & 0xFF)};
   BattleEnvironment.ScriptedMarker = r.BattleKind != 0 ? 0 : -1;
   BattleEnvironment.BusterMax = Boot.BusterMax;
-}
-
-// The viruses and panels of ranking encounter `n` come from the month's ranking tables; a number
-// outside them leaves the encounter empty, which the set-up refuses.
-void LoadRankingEncounter(int32_t n) {
-  BattleEnvironment.RankingViruses = {};
-  BattleEnvironment.RankingPanels = {};
-  if (n < 0 || n >= kRankEncounters) return;
-  BattleEnvironment.RankingViruses = Ranking.RankVirusTable[size_t(n)];
-  BattleEnvironment.RankingPanels = Ranking.RankPanelTable[size_t(n)];
 }
 
 // Sets up the battle a scene asked for. False when the encounter is refused: the scene that

@@ -10,6 +10,11 @@ namespace vyr {
 // SceneRequests (resources/scene_state.h), clears it and sets the battle up.
 void BattleScene();
 
+// The viruses and panels of ranking encounter `n` (0..9) from the month's ranking tables into
+// BattleEnvironment, for a set-up with the ranking flag on; a number outside them leaves the
+// encounter empty, which the set-up refuses.
+void LoadRankingEncounter(int32_t n);
+
 // Leaves the battle for ReturnMode: the scene's music (the area's in the field, otherwise 3
 // with the place re-entered), BattleFinished set, and the navi's HP written back to the game
 // state when `keepNaviHp`.

@@ -257,10 +257,14 @@ void LoadRankData() {
     const size_t n = std::min<size_t>(buffer.size(), Store.Scratchpad.size() - size_t(start));
     std::memcpy(buffer.data(), Store.Scratchpad.data() + start, n);
   }
+  LoadRankTables(buffer);
+}
+
+void LoadRankTables(std::span<const uint8_t, kRankFileSize> file) {
   for (int32_t k = 0; k < kRankEncounters; ++k)
     for (int32_t i = 0; i < 3; ++i) {
-      Ranking.RankVirusTable[k][i] = BigEndianAt(&buffer[size_t(4 * (3 * k + i))]);
-      Ranking.RankPanelTable[k][i] = BigEndianAt(&buffer[size_t(120 + 4 * (3 * k + i))]);
+      Ranking.RankVirusTable[k][i] = BigEndianAt(&file[size_t(4 * (3 * k + i))]);
+      Ranking.RankPanelTable[k][i] = BigEndianAt(&file[size_t(120 + 4 * (3 * k + i))]);
     }
 }
 

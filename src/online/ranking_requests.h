@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "online/http_client.h"
+#include "online/online_state.h"
 
 namespace vyr {
 
@@ -37,6 +38,9 @@ void FetchRankedFolder(int32_t place);
 void DownloadRankData(int32_t n);
 // The tables from the stored copy.
 void LoadRankData();
+// The tables from a ranking battle file: ten encounters' three virus words, then their three
+// panel-row words, big-endian.
+void LoadRankTables(std::span<const uint8_t, kRankFileSize> file);
 // "New Record!" after the series result text.
 void AppendNewRecord();
 

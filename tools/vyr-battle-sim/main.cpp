@@ -1,7 +1,9 @@
 // Runs a battle of an encounter from a data folder (Vyr.sp as vyr-pack builds it) with a simple
-// automatic player and prints the outcome and statistics, for tests and for tuning the tables.
+// automatic player and prints the outcome and statistics, for tests and for tuning the tables;
+// with --ranking it plays the ten battles of a ranking battle file as a ranking series.
 //
-//   vyr-battle-sim --data DIR --encounter N [--seed S] [--frames MAX] [--hp HP] [--json] [--trace]
+//   vyr-battle-sim --data DIR (--encounter N | --ranking FILE) [--seed S] [--frames MAX]
+//                  [--hp HP] [--json] [--trace]
 //
 // The player lines up with the first live virus, uses the queued chips when lined up, and
 // charges the buster meanwhile; each turn it takes up to three chips from the folder in order.
@@ -9,18 +11,24 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "battle/battle_scene.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "battle/battle_step.h"
 #include "battle/navi.h"
 #include "battle/viruses.h"
 #include "game/boot_tables.h"
+#include "online/ranking_requests.h"
 #include "resources/game_state.h"
+#include "resources/ranking_series.h"
 #include "resources/scene_state.h"
 #include "resources/save_record.h"
 #include "resources/scratchpad.h"
@@ -36,6 +44,7 @@ using namespace vyr;
 struct Options {
   std::string data;
   int32_t encounter = 0;
+  std::string ranking;  // a ranking battle file: its ten battles in place of --encounter
   uint64_t seed = 1;
   int32_t maxFrames = 16 * 60 * 5;
   int32_t hp = 0;
@@ -44,10 +53,11 @@ struct Options {
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
-  std::fprintf(stderr,
-               "vyr-battle-sim: %s\nusage: vyr-battle-sim --data DIR --encounter N [--seed S] "
-               "[--frames MAX] [--hp HP] [--json]\n",
-               problem.c_str());
+  std::fprintf(
+      stderr,
+      "vyr-battle-sim: %s\nusage: vyr-battle-sim --data DIR (--encounter N | --ranking FILE) "
+      "[--seed S] [--frames MAX] [--hp HP] [--json] [--trace]\n",
+      problem.c_str());
   std::exit(2);
 }
 
@@ -64,6 +74,8 @@ Options ParseOptions(int argc, char** argv) {
         o.data = value();
       } else if (arg == "--encounter") {
         o.encounter = std::stoi(value());
+      } else if (arg == "--ranking") {
+        o.ranking = value();
       } else if (arg == "--seed") {
         o.seed = std::stoull(value());
       } else if (arg == "--frames") {
@@ -149,35 +161,27 @@ void PlayerKeys(uint32_t& keyEvent, uint32_t& held) {
   if (aligned && charged) held = 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const Options options = ParseOptions(argc, argv);
-  std::string error;
-  if (!LoadBattleData(options.data, error)) {
-    std::fprintf(stderr, "vyr-battle-sim: cannot load %s: %s\n", options.data.c_str(),
-                 error.c_str());
-    return 1;
-  }
-  SeedRandom(options.seed);
-  if (options.hp > 0) Player.HP = std::min(options.hp, Player.MaxHP);
-  BattleEnvironment.ScriptedMarker = -1;
-  Scene.GameMode = kModeField;
-  if (!SetUpBattle(options.encounter)) {
-    std::fprintf(stderr, "vyr-battle-sim: encounter %d refused (see the log)\n", options.encounter);
-    return 1;
-  }
-  const int32_t startHp = Navi.HP;
+// The viruses of the battle just set up, as the report lists them.
+std::vector<std::string> LiveViruses() {
   std::vector<std::string> viruses;
   for (const VirusRecord& v : Viruses.Slots) {
     if (v.Alive) {
       viruses.push_back(fmt::format("{} (kind {} level {}, {} HP)", v.Name, v.Kind, v.Level, v.HP));
     }
   }
-  PickChips();
-  std::string outcome = "time limit";
+  return viruses;
+}
+
+struct Fight {
+  std::string outcome = "time limit";  // or "won", "lost"
   int32_t frames = 0;
-  for (; frames < options.maxFrames; ++frames) {
+};
+
+// Plays the battle set up last with the automatic player until it is won, lost or out of time.
+Fight PlayBattle(const Options& options) {
+  Fight fight;
+  PickChips();
+  for (; fight.frames < options.maxFrames; ++fight.frames) {
     uint32_t keyEvent = 0, held = 0;
     const int32_t hpBefore = Navi.HP;
     std::array<int32_t, kVirusSlots> virusHp{};
@@ -188,14 +192,9 @@ int main(int argc, char** argv) {
       PlayerKeys(keyEvent, held);
       const StepResult r = StepActionFrame(keyEvent, held);
       if (r == StepResult::kOpenChipSelect) PickChips();
-      if (r == StepResult::kVictory) {
-        outcome = "won";
-        ++frames;
-        break;
-      }
-      if (r == StepResult::kNaviDeleted) {
-        outcome = "lost";
-        ++frames;
+      if (r == StepResult::kVictory || r == StepResult::kNaviDeleted) {
+        fight.outcome = r == StepResult::kVictory ? "won" : "lost";
+        ++fight.frames;
         break;
       }
     }
@@ -210,13 +209,27 @@ int main(int argc, char** argv) {
                                    o.Row, o.Power);
           }
         }
-        fmt::print("frame {:4}: navi {} -> {} at ({},{}), viruses {} {} {}{}\n", frames, hpBefore,
-                   Navi.HP, Navi.Column, Navi.Row, Viruses.Slots[0].HP, Viruses.Slots[1].HP,
-                   Viruses.Slots[2].HP, objects);
+        fmt::print("frame {:4}: navi {} -> {} at ({},{}), viruses {} {} {}{}\n", fight.frames,
+                   hpBefore, Navi.HP, Navi.Column, Navi.Row, Viruses.Slots[0].HP,
+                   Viruses.Slots[1].HP, Viruses.Slots[2].HP, objects);
       }
     }
     ++Frame.FrameCounter;
   }
+  return fight;
+}
+
+int RunEncounter(const Options& options) {
+  if (options.hp > 0) Player.HP = std::min(options.hp, Player.MaxHP);
+  if (!SetUpBattle(options.encounter)) {
+    std::fprintf(stderr, "vyr-battle-sim: encounter %d refused (see the log)\n", options.encounter);
+    return 1;
+  }
+  const int32_t startHp = Navi.HP;
+  const std::vector<std::string> viruses = LiveViruses();
+  const Fight fight = PlayBattle(options);
+  const std::string& outcome = fight.outcome;
+  const int32_t frames = fight.frames;
   int32_t busting = 0, reward = 0;
   std::string rewardName = "none";
   if (outcome == "won") {
@@ -267,4 +280,89 @@ int main(int argc, char** argv) {
                rewardName, reward, Battle.RewardVarnos, Battle.RewardSkorlets);
   }
   return 0;
+}
+
+// The ten battles of a ranking battle file in a row, as the network menu's series fights them:
+// the ranking flag on, each encounter from the file's tables, the navi starting at full HP and
+// keeping what is left of it from one battle to the next. The series ends at the first loss.
+int RunSeries(const Options& options) {
+  std::ifstream in(options.ranking, std::ios::binary);
+  const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+  if (!in.is_open()) {
+    std::fprintf(stderr, "vyr-battle-sim: cannot read %s\n", options.ranking.c_str());
+    return 1;
+  }
+  if (!CheckRankFile(file)) {
+    std::fprintf(stderr,
+                 "vyr-battle-sim: %s is not a usable ranking battle file (%d bytes with ten "
+                 "encounters, each with one to three viruses of a known kind on rows 0..2, "
+                 "columns 1..5)\n",
+                 options.ranking.c_str(), kRankFileSize);
+    return 1;
+  }
+  LoadRankTables(std::span<const uint8_t, kRankFileSize>(file.data(), kRankFileSize));
+  RankingSeries.RankingBattle = 1;
+  int32_t hp = options.hp > 0 ? std::min(options.hp, Player.MaxHP) : Player.MaxHP;
+  nlohmann::json battles = nlohmann::json::array();
+  std::string result = "won";
+  for (int32_t k = 0; k < kRankingSeriesLength && result == "won"; ++k) {
+    LoadRankingEncounter(k);
+    Battle.WaveRow = kRankingWaveRow;
+    Battle.WaveIndex = k + 1;
+    if (!SetUpBattle(k)) {
+      std::fprintf(stderr, "vyr-battle-sim: ranking encounter %d refused (see the log)\n", k);
+      return 1;
+    }
+    Navi.HP = hp;
+    const std::vector<std::string> viruses = LiveViruses();
+    const Fight fight = PlayBattle(options);
+    battles.push_back({{"battle", k + 1},
+                       {"viruses", viruses},
+                       {"outcome", fight.outcome},
+                       {"frames", fight.frames},
+                       {"damageTaken", Battle.DamageTaken},
+                       {"hpStart", hp},
+                       {"hpLeft", Navi.HP}});
+    hp = Navi.HP;
+    result = fight.outcome;
+  }
+  RankingSeries.RankingBattle = 0;
+  const int32_t won = result == "won" ? kRankingSeriesLength : int32_t(battles.size()) - 1;
+  if (options.json) {
+    const nlohmann::json report = {{"ranking", options.ranking}, {"seed", options.seed},
+                                   {"battles", battles},         {"result", result},
+                                   {"battlesWon", won},          {"hpLeft", hp}};
+    std::printf("%s\n", report.dump(2).c_str());
+    return 0;
+  }
+  fmt::print("ranking series {} (seed {}):\n", options.ranking, options.seed);
+  for (const nlohmann::json& b : battles) {
+    fmt::print("  battle {:2}: {:10} frames {:5}, damage taken {:3}, HP {:3} -> {:3}\n",
+               b["battle"].get<int>(), b["outcome"].get<std::string>(), b["frames"].get<int>(),
+               b["damageTaken"].get<int>(), b["hpStart"].get<int>(), b["hpLeft"].get<int>());
+  }
+  if (result == "won") {
+    fmt::print("series won: all {} battles, HP left {}\n", kRankingSeriesLength, hp);
+  } else {
+    fmt::print("series {} in battle {} of {}\n",
+               result == "lost" ? "lost" : "stopped by the time limit", won + 1,
+               kRankingSeriesLength);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  std::string error;
+  if (!LoadBattleData(options.data, error)) {
+    std::fprintf(stderr, "vyr-battle-sim: cannot load %s: %s\n", options.data.c_str(),
+                 error.c_str());
+    return 1;
+  }
+  SeedRandom(options.seed);
+  BattleEnvironment.ScriptedMarker = -1;
+  Scene.GameMode = kModeField;
+  return options.ranking.empty() ? RunEncounter(options) : RunSeries(options);
 }
