@@ -18,18 +18,14 @@ using vyr::fuzz::Reader;
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
 bool In(int32_t v, int32_t lo, int32_t hi) {
   return v >= lo && v <= hi;
 }
 
 // Names are cut at their field width; each byte becomes at most one three-byte character.
 void CheckName(const std::string& name, int32_t width) {
-  Check(name.size() <= size_t(width) * 3);
-  Check(name.find('\0') == std::string::npos);
+  FUZZ_CHECK(name.size() <= size_t(width) * 3);
+  FUZZ_CHECK(name.find('\0') == std::string::npos);
 }
 
 }  // namespace
@@ -63,45 +59,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecodeVirusStats(s[30]);
 
   for (const auto& r : GameTables.ProgramAdvanceTable) {
-    for (int i = 0; i < 4; ++i) Check(In(r[i], 0, 255));
-    for (int i = 4; i < 8; ++i) Check(In(r[i], 0, 31));
-    Check(In(r[8], -2048, 2047));
+    for (int i = 0; i < 4; ++i) FUZZ_CHECK(In(r[i], 0, 255));
+    for (int i = 4; i < 8; ++i) FUZZ_CHECK(In(r[i], 0, 31));
+    FUZZ_CHECK(In(r[8], -2048, 2047));
   }
-  for (int32_t e : Chips.ChipEntryTable) Check(In(e, 0, 0xFFFF));
+  for (int32_t e : Chips.ChipEntryTable) FUZZ_CHECK(In(e, 0, 0xFFFF));
   for (int32_t k = 0; k < kActionCount; ++k) {
     const auto& r = GameTables.ActionTable[size_t(k)];
-    Check(r[0] == k && In(r[4], 0, 63) && In(r[5], 0, 3) && In(r[6], 0, 3));
-    for (int i : {1, 2, 3, 10, 11}) Check(In(r[i], 0, 255));
-    for (int i : {7, 8, 9}) Check(In(r[i], 0, 1));
+    FUZZ_CHECK(r[0] == k && In(r[4], 0, 63) && In(r[5], 0, 3) && In(r[6], 0, 3));
+    for (int i : {1, 2, 3, 10, 11}) FUZZ_CHECK(In(r[i], 0, 255));
+    for (int i : {7, 8, 9}) FUZZ_CHECK(In(r[i], 0, 1));
   }
   for (int32_t k = 0; k < kChipDataCount; ++k) {
     const ChipDataRecord& c = BootTables.ChipData[size_t(k)];
-    Check(c.Number == k && In(c.Class, 0, 255) && In(c.Attack, 0, 0xFFFF));
-    Check(In(c.Element, 0, 15) && In(c.LowNibble, 0, 15) && In(c.Action, 0, 255));
-    Check(In(c.DescriptionMessage, 0, 255) && In(c.MemoryNeeded, 0, 255));
+    FUZZ_CHECK(c.Number == k && In(c.Class, 0, 255) && In(c.Attack, 0, 0xFFFF));
+    FUZZ_CHECK(In(c.Element, 0, 15) && In(c.LowNibble, 0, 15) && In(c.Action, 0, 255));
+    FUZZ_CHECK(In(c.DescriptionMessage, 0, 255) && In(c.MemoryNeeded, 0, 255));
     CheckName(c.Name, kChipNameBytes);
   }
   for (const auto& r : GameTables.BattleSetUps) {
-    for (int32_t v : r) Check(In(v, 0, 255));
+    for (int32_t v : r) FUZZ_CHECK(In(v, 0, 255));
   }
   for (const auto& r : GameTables.SpawnTriples) {
-    for (int32_t v : r) Check(In(v, 0, 255));
+    for (int32_t v : r) FUZZ_CHECK(In(v, 0, 255));
   }
   for (const auto& r : GameTables.VirusInit) {
-    for (int32_t v : r) Check(In(v, 0, 255));
+    for (int32_t v : r) FUZZ_CHECK(In(v, 0, 255));
   }
   for (const auto& r : GameTables.VirusRecords) {
-    for (int32_t v : r) Check(In(v, 0, 255));
+    for (int32_t v : r) FUZZ_CHECK(In(v, 0, 255));
   }
   for (const auto& m : GameTables.MailList) {
-    Check(In(m.Sender, 0, 255) && In(m.Recipient, 0, 255));
+    FUZZ_CHECK(In(m.Sender, 0, 255) && In(m.Recipient, 0, 255));
     // Any index names a sender or nobody, never a read outside the name tables.
     const std::string who = std::string(MailSenderName(m.Sender)) + MailRecipientName(m.Recipient);
-    Check(who.size() < 64);
+    FUZZ_CHECK(who.size() < 64);
     CheckName(m.Subject, kMailSubjectBytes);
   }
   for (const auto& item : BootTables.ItemNames) {
-    Check(In(item.Value, 0, 255) && In(item.Amount, 0, 0xFFFF));
+    FUZZ_CHECK(In(item.Value, 0, 255) && In(item.Amount, 0, 0xFFFF));
     CheckName(item.Name, kItemNameBytes);
   }
 
@@ -109,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // them.
   ResetScratchpadStore();
   for (int32_t k : {0, 1, 2, 4}) Store.DataSegments[size_t(k)] = in.Piece();
-  LoadBootSheets([](int32_t row, int32_t percent) { Check(In(row, 0, 1) && In(percent, 0, 100)); });
+  LoadBootSheets(
+      [](int32_t row, int32_t percent) { FUZZ_CHECK(In(row, 0, 1) && In(percent, 0, 100)); });
   return 0;
 }

@@ -3,11 +3,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "resources/scratchpad.h"
 
 namespace vyr::fuzz {
+
+// A property every input must keep; a broken one names itself before the crash, so a finding
+// says which property failed and not only that one did.
+[[noreturn]] inline void Fail(const char* condition, const char* file, int line) {
+  std::fprintf(stderr, "%s:%d: property failed: %s\n", file, line, condition);
+  std::abort();
+}
+#define FUZZ_CHECK(condition) \
+  ((condition) ? void() : ::vyr::fuzz::Fail(#condition, __FILE__, __LINE__))
 
 struct Reader {
   const uint8_t* data;

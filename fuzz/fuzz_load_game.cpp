@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "host/reset_state.h"
 #include "resources/game_state.h"
 #include "resources/scene_state.h"
@@ -13,10 +14,6 @@
 #include "runtime/log.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 void InstallTables(const uint8_t* data, size_t size) {
   using namespace vyr;
@@ -55,23 +52,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   LoadGame();
-  Check(Player.CurrentArea >= 0 && Player.CurrentArea < kAreaCount);
-  Check(Player.CurrentPlace >= 0 && Player.CurrentPlace < kPlaceCount);
-  Check(Chips.FoldersOwned >= 1 && Chips.FoldersOwned <= kMaxFoldersOwned);
-  Check(Chips.FolderIndex >= 0 && Chips.FolderIndex < Chips.FoldersOwned);
-  Check(Scene.ReturnMode == kModeField || Scene.ReturnMode == kModeLocationHub);
-  Check(Items.EquippedCount >= 0 && Items.EquippedCount <= kSkillSlotCount);
-  Check(Skills.AttackLevel >= 1 && Skills.AttackLevel <= 5);
-  Check(Skills.ChargeLevel >= 1 && Skills.ChargeLevel <= 5);
+  FUZZ_CHECK(Player.CurrentArea >= 0 && Player.CurrentArea < kAreaCount);
+  FUZZ_CHECK(Player.CurrentPlace >= 0 && Player.CurrentPlace < kPlaceCount);
+  FUZZ_CHECK(Chips.FoldersOwned >= 1 && Chips.FoldersOwned <= kMaxFoldersOwned);
+  FUZZ_CHECK(Chips.FolderIndex >= 0 && Chips.FolderIndex < Chips.FoldersOwned);
+  FUZZ_CHECK(Scene.ReturnMode == kModeField || Scene.ReturnMode == kModeLocationHub);
+  FUZZ_CHECK(Items.EquippedCount >= 0 && Items.EquippedCount <= kSkillSlotCount);
+  FUZZ_CHECK(Skills.AttackLevel >= 1 && Skills.AttackLevel <= 5);
+  FUZZ_CHECK(Skills.ChargeLevel >= 1 && Skills.ChargeLevel <= 5);
   for (const auto& folder : Chips.Folder) {
-    for (int32_t e : folder.Entries) Check(e >= 0 && e < kChipEntryTableSize);
+    for (int32_t e : folder.Entries) FUZZ_CHECK(e >= 0 && e < kChipEntryTableSize);
   }
 
   SaveGame(true);
   const SaveRecordWords packed = SaveState.SaveRecord;
   StoreSaveRecord();
-  Check(LoadGame() == 0);
+  FUZZ_CHECK(LoadGame() == 0);
   SaveGame(true);
-  Check(SaveState.SaveRecord == packed);
+  FUZZ_CHECK(SaveState.SaveRecord == packed);
   return 0;
 }

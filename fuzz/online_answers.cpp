@@ -9,13 +9,7 @@
 #include "online/ranking_requests.h"
 #include "resources/scratchpad.h"
 
-namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vyr;
@@ -30,22 +24,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (which) {
     case 0:
       ApplyPlayerAnswer(value, body);
-      Check(Store.ScratchpadHeader[kServiceMonthWord] >= 1 &&
-            Store.ScratchpadHeader[kServiceMonthWord] <= 12);
+      FUZZ_CHECK(Store.ScratchpadHeader[kServiceMonthWord] >= 1 &&
+                 Store.ScratchpadHeader[kServiceMonthWord] <= 12);
       break;
     case 1:
       ApplyScoreAnswer(value, body);
-      for (int32_t v : Ranking.RegisteredFolder) Check(v >= 0 && v < kRankFolderEntryLimit);
-      for (const auto& name : Ranking.RankNames) Check(name.size() <= 12 * 3);
+      for (int32_t v : Ranking.RegisteredFolder) FUZZ_CHECK(v >= 0 && v < kRankFolderEntryLimit);
+      for (const auto& name : Ranking.RankNames) FUZZ_CHECK(name.size() <= 12 * 3);
       break;
     case 2:
       ApplyFolderAnswer(value, body);
-      for (int32_t v : Ranking.RankedFolder) Check(v >= 0 && v < kRankFolderEntryLimit);
+      for (int32_t v : Ranking.RankedFolder) FUZZ_CHECK(v >= 0 && v < kRankFolderEntryLimit);
       break;
     default:
-      if (CheckRankFile(body)) Check(body.size() == size_t(kRankFileSize));
+      if (CheckRankFile(body)) FUZZ_CHECK(body.size() == size_t(kRankFileSize));
       break;
   }
-  Check(Ranking.ServiceMessagePages >= 0 && Ranking.ServiceMessagePages <= kMaxServiceMessagePages);
+  FUZZ_CHECK(Ranking.ServiceMessagePages >= 0 &&
+             Ranking.ServiceMessagePages <= kMaxServiceMessagePages);
   return 0;
 }

@@ -280,6 +280,20 @@ TEST_F(SaveRecordTest, SavedMaximumHpCarriesNoSkillBonus) {
   EXPECT_EQ(Player.HP, 270);  // full anywhere else
 }
 
+TEST_F(SaveRecordTest, HalvedMaximumHpOfOneStaysOne) {
+  // What the load's repair leaves of a damaged maximum, with the halving skill equipped.
+  ResetGame();
+  Player.MaxHP = Player.HP = 1;
+  Items.EquippedSkills[0] = 5 * kSkillHalfHp;
+  Items.EquippedCount = 1;
+  ASSERT_TRUE(SaveGame(false));
+  LoadGame();
+  EXPECT_EQ(Player.MaxHP, 1);
+  ASSERT_TRUE(SaveGame(false));
+  EXPECT_EQ(LoadGame(), 0) << "a repaired state saved again needs no repair";
+  EXPECT_EQ(Player.MaxHP, 1);
+}
+
 TEST_F(SaveRecordTest, NewGameState) {
   Player.MaxHP = 640;
   Player.Varnos = 5000;

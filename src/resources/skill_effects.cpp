@@ -83,7 +83,9 @@ int32_t RefreshSkillEffects(int32_t mode) {
       counts[kSkillHandPlus1] += 1;
       counts[kSkillBarrier] = 1;
       counts[kSkillGuardSet] = 1;
-      Player.MaxHP /= 2;
+      // Never below 1: the maximum divides the HP bar. Only a damaged save holds a maximum of
+      // 1, and a maximum of 1 saves as 2, which halves back to 1.
+      Player.MaxHP = std::max(1, Player.MaxHP / 2);
       counts[kSkillNoFlinch] = counts[kSkillFloat] = counts[kSkillSurvive] = 1;
       megaBase = 6;
     } else if (counts[kSkillGuardSet] != 0) {
