@@ -169,8 +169,9 @@ TEST(BootRun, DataLoadReachesTheTitleWithTheTables) {
   EXPECT_EQ(s["GameMode"], -2);
   EXPECT_EQ(s["ChapterCounter"], 3);
   ASSERT_EQ(s["ChipEntryTable"].size(), 510u);
-  EXPECT_EQ(s["ChipEntryTable"][1], 0);       // chip 0, code A
-  EXPECT_EQ(s["ChipEntryTable"][5], 0x0101);  // chip 1, code B
+  EXPECT_EQ(s["ChipEntryTable"][1], 0);       // an unused row
+  EXPECT_EQ(s["ChipEntryTable"][4], 0x0105);  // chip 1, code E
+  EXPECT_EQ(s["ChipEntryTable"][5], 0x0101);  // chip 1, code A
   ASSERT_EQ(s["ChipData"].size(), 213u);
   EXPECT_EQ(s["ChipData"][2]["name"], "Frost Lance");
   EXPECT_EQ(s["ChipData"][2]["words"], json({2, 0, 1, 50, 2, 0, 3, 8, 2}));
