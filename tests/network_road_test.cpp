@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
-#include <fstream>
 #include <string>
 
 #include "boot_content.h"
@@ -54,42 +53,23 @@ std::string FightSeries(int turn, int until) {
   return keys;
 }
 
-// A month of ten single-virus encounters, each a level-0 virus of the demo's first kind on one
-// row or another: the series a simple player with many HP can win.
-void WriteGentleMonth(const std::filesystem::path& content, int month) {
-  json months = json::parse(
-      std::ifstream(std::filesystem::path(VYR_SOURCE_DIR) / "content/demo/rank/ranking.json"));
-  json encounters = json::array();
-  for (const int row : {1, 0, 2, 1, 1, 0, 2, 1, 0, 2}) {
-    encounters.push_back(
-        {{"viruses", {{0, 0, row, 3}}}, {"panels", {"222222", "222222", "222222"}}});
-  }
-  months["months"][size_t(month - 1)] = {{"note", "a gentle month"}, {"encounters", encounters}};
-  std::filesystem::create_directories(content / "rank");
-  test::WriteFile(content / "rank/ranking.json", months.dump());
-}
-
 class NetworkRoad : public ::testing::Test {
  protected:
-  // The demo's game and its ranking battles, or with `gentle` a navi of 2000 HP and a gentle
-  // month for the service's date.
-  void Prepare(bool gentle) {
+  // The demo's game and its ranking battles; with `seasoned` the navi has 2000 HP, enough for
+  // the blind key script below to live through a month's ten battles.
+  void Prepare(bool seasoned) {
     dir_ = test::TempDir();
     std::string error;
     data_ = test::BuildDemoData(
         dir_ / "game",
-        [gentle](json& manifest) {
-          if (!gentle) return;
+        [seasoned](json& manifest) {
+          if (!seasoned) return;
           manifest["save"]["3"] = 2000;  // HP
           manifest["save"]["4"] = 2000;  // maximum HP
         },
         error);
     ASSERT_FALSE(data_.empty()) << error;
-    std::filesystem::path content = std::filesystem::path(VYR_SOURCE_DIR) / "content/demo";
-    if (gentle) {
-      content = dir_ / "rank-content";
-      WriteGentleMonth(content, 3);
-    }
+    const std::filesystem::path content = std::filesystem::path(VYR_SOURCE_DIR) / "content/demo";
     const auto serviceDir = dir_ / "service";
     std::filesystem::create_directories(serviceDir);
     ASSERT_EQ(test::RunTool(fmt::format("'{}/vyr-pack/vyr-pack' rank '{}' --out '{}' >/dev/null",
@@ -130,8 +110,8 @@ TEST_F(NetworkRoad, RegisterSendTheRecordAndViewARankedFolder) {
   EXPECT_EQ(state["RegisteredFolder"], state["RankedFolder"]);
 }
 
-// Seed 7 wins the ten battles of the gentle month by turn 6338; the series' totals are scored
-// on the score page, and the new record goes to the service, whose top ten then shows it.
+// Seed 7 wins the ten battles of the demo's March by turn 5610; the series' totals are scored on
+// the score page, and the new record goes to the service, whose top ten then shows it.
 TEST_F(NetworkRoad, RankingSeriesFoughtScoredAndSent) {
   ASSERT_NO_FATAL_FAILURE(Prepare(true));
   std::string keys = std::string(kToTheMenu) + kRegister + kJoin;
@@ -140,10 +120,12 @@ TEST_F(NetworkRoad, RankingSeriesFoughtScoredAndSent) {
   EXPECT_EQ(state["RankingBattle"], 1);
   EXPECT_EQ(state["NetworkStep"], -1);
   EXPECT_EQ(state["WaveRow"], kRankingWaveRow);
-  EXPECT_EQ(state["Viruses"][0]["Row"], 1);  // the month's first encounter, not the demo's
+  // The month's first battle (one virus of kind 4), not the encounter table's first.
+  EXPECT_EQ(state["Viruses"][0]["Kind"], 4);
+  EXPECT_EQ(state["Viruses"][1]["Alive"], 0);
 
-  keys += FightSeries(332, 6338);
-  state = Run(6420, keys);
+  keys += FightSeries(332, 5610);
+  state = Run(5700, keys);
   ASSERT_EQ(state["GameMode"], kModeNetworkMenu);
   ASSERT_EQ(state["NetworkPage"], kNetPageScore) << "the series was not won";
   EXPECT_EQ(state["RankingBattle"], 0);
@@ -165,8 +147,8 @@ TEST_F(NetworkRoad, RankingSeriesFoughtScoredAndSent) {
   EXPECT_EQ(state["BestScore"], 0);
 
   // A past the breakdown: the new best is kept and the menu asks to send it; yes sends it.
-  keys += "6430 press A\n6440 press A\n";
-  state = Run(6470, keys);
+  keys += "5710 press A\n5720 press A\n";
+  state = Run(5750, keys);
   EXPECT_EQ(state["NetworkPage"], kNetPageTopTen);
   EXPECT_EQ(state["BestScore"], score);
   EXPECT_EQ(state["RankPlace"], 1);
