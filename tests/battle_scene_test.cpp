@@ -3,6 +3,9 @@
 // carrying HP and adding its statistics once per encounter, and the deletion into the title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "battle/battle_scene.h"
 #include "battle/battle_scene_state.h"
 #include "battle/battle_setup.h"
@@ -75,6 +78,27 @@ class BattleSceneTest : public ::testing::Test {
     ResetSceneRequests();
     ResetScripts();
     InstallClock(MakeMonotonicClock());
+  }
+
+  // A ranking series handed over as the network menu does it, fought from wave row `row`
+  // (`waves` its encounters, the first one asked for), its first frame run. The month's
+  // `filled` encounters hold one virus on (4, 1) on normal panels; the others are empty.
+  void StartSeries(std::initializer_list<size_t> filled, int32_t row,
+                   std::initializer_list<int32_t> waves) {
+    for (const size_t k : filled) {
+      Ranking.RankVirusTable[k] = {4 << 12 | 1 << 8, 0, 0};
+      Ranking.RankPanelTable[k] = {0x222222, 0x222222, 0x222222};
+    }
+    auto& entries = World.WaveTable[size_t(row)];
+    entries.fill(0);
+    std::copy(waves.begin(), waves.end(), entries.begin());
+    RankingSeries.RankingBattle = 1;
+    RankingSeries.SeriesResultPending = 1;
+    Scene.GameMode = kModeBattle;
+    Scene.ReturnMode = kModeNetworkMenu;
+    SceneRequests.BattleRequest = {true, entries[0], 1, row, 1};
+    ScriptRequests.TransitionCountdown = 1;
+    BattleScene();
   }
 
   // A random battle of encounter `n` asked for from the field, its entry wipe run through to
@@ -184,20 +208,7 @@ TEST_F(BattleSceneTest, TheTwoStoryEncountersEndAfterTheLevelWithoutRewards) {
 }
 
 TEST_F(BattleSceneTest, ARankingSeriesKeepsHpAndAddsItsStatisticsOncePerEncounter) {
-  // The month's encounters 5..7 as the series starts them: one virus on (4, 1), every panel
-  // normal; the other encounters are empty.
-  for (const size_t k : {5, 6, 7}) {
-    Ranking.RankVirusTable[k] = {4 << 12 | 1 << 8, 0, 0};
-    Ranking.RankPanelTable[k] = {0x222222, 0x222222, 0x222222};
-  }
-  World.WaveTable[1] = {5, 6, 7, 0};
-  RankingSeries.RankingBattle = 1;
-  RankingSeries.SeriesResultPending = 1;
-  Scene.GameMode = kModeBattle;
-  Scene.ReturnMode = kModeNetworkMenu;
-  SceneRequests.BattleRequest = {true, 5, 1, 1, 1};
-  ScriptRequests.TransitionCountdown = 1;
-  BattleScene();
+  StartSeries({5, 6, 7}, 1, {5, 6, 7});
   ASSERT_EQ(Scene.GameMode, kModeChipSelect);
   ASSERT_EQ(Battle.WaveIndex, 1);
   Scene.GameMode = kModeBattle;
@@ -230,16 +241,7 @@ TEST_F(BattleSceneTest, ARankingSeriesKeepsHpAndAddsItsStatisticsOncePerEncounte
 
 TEST_F(BattleSceneTest, ARankingSeriesCutShortByAnEmptyEncounterIsNotScored) {
   // Encounter 6 of the stored month is damaged (no virus): the series ends after encounter 5.
-  Ranking.RankVirusTable[5] = {4 << 12 | 1 << 8, 0, 0};
-  Ranking.RankPanelTable[5] = {0x222222, 0x222222, 0x222222};
-  World.WaveTable[1] = {5, 6, 0};
-  RankingSeries.RankingBattle = 1;
-  RankingSeries.SeriesResultPending = 1;
-  Scene.GameMode = kModeBattle;
-  Scene.ReturnMode = kModeNetworkMenu;
-  SceneRequests.BattleRequest = {true, 5, 1, 1, 1};
-  ScriptRequests.TransitionCountdown = 1;
-  BattleScene();
+  StartSeries({5}, 1, {5, 6});
   ASSERT_EQ(Scene.GameMode, kModeChipSelect);
   Scene.GameMode = kModeBattle;
   Battle.VictoryCountdown = -1;
@@ -250,19 +252,8 @@ TEST_F(BattleSceneTest, ARankingSeriesCutShortByAnEmptyEncounterIsNotScored) {
 }
 
 TEST_F(BattleSceneTest, ADeletionAfterAWonEncounterEndsTheRankingSeriesNotTheGame) {
-  for (const size_t k : {5, 6}) {
-    Ranking.RankVirusTable[k] = {4 << 12 | 1 << 8, 0, 0};
-    Ranking.RankPanelTable[k] = {0x222222, 0x222222, 0x222222};
-  }
-  World.WaveTable[0] = {5, 6, 0};
-  RankingSeries.RankingBattle = 1;
-  RankingSeries.SeriesResultPending = 1;
   Player.HP = 80;
-  Scene.GameMode = kModeBattle;
-  Scene.ReturnMode = kModeNetworkMenu;
-  SceneRequests.BattleRequest = {true, 5, 1, 0, 1};
-  ScriptRequests.TransitionCountdown = 1;
-  BattleScene();
+  StartSeries({5, 6}, 0, {5, 6});
   Scene.GameMode = kModeBattle;
   Battle.VictoryCountdown = -1;
   BattleScene();  // the first encounter won: the second follows
