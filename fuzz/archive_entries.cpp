@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "resources/archive.h"
 #include "runtime/log.h"
 
@@ -18,15 +19,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<vyr::ArchiveEntry> entries;
   const auto failure = vyr::ReadArchiveEntries(data, size, "Vyr.jar", entries);
-  if (failure && !entries.empty()) __builtin_trap();
+  FUZZ_CHECK(!failure || entries.empty());
   for (const auto& e : entries) {
-    if (e.path.empty() || e.path.has_root_path()) __builtin_trap();
+    FUZZ_CHECK(!e.path.empty() && !e.path.has_root_path());
     for (const auto& part : e.path) {
       const std::string name = part.string();
-      if (name.empty() || name == "." || name == ".." || name.find_first_of(":\\") != name.npos)
-        __builtin_trap();
+      FUZZ_CHECK(!name.empty() && name != "." && name != ".." &&
+                 name.find_first_of(":\\") == name.npos);
     }
-    if (e.directory && !e.bytes.empty()) __builtin_trap();
+    FUZZ_CHECK(!e.directory || e.bytes.empty());
   }
   return 0;
 }

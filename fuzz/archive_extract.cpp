@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_input.h"
 #include "resources/archive.h"
 #include "runtime/log.h"
 
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Only the destination may have appeared, and only when the unpacking succeeded.
   size_t entries = 0;
   for (const auto& e : fs::directory_iterator(box / "inner")) {
-    if (failure || e.path().filename() != "Vyr") std::abort();
+    FUZZ_CHECK(!failure && e.path().filename() == "Vyr");
     ++entries;
   }
   size_t outside = 0;
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& e : fs::directory_iterator(root)) {
     outside += e.path().filename() != "box" && e.path().filename() != "Vyr.jar";
   }
-  if (outside != 0 || entries > 1) std::abort();
+  FUZZ_CHECK(outside == 0 && entries <= 1);
   fs::remove_all(box);
   return 0;
 }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_input.h"
 #include "config/pc_settings.h"
 #include "runtime/log.h"
 
@@ -16,15 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   PcSettingsRecord settings;
   ApplyConfigText(text, settings);
-  if (settings.Scale < 0 || settings.Scale > kMaxScale || settings.Fullscreen > 1) std::abort();
+  FUZZ_CHECK(settings.Scale >= 0 && settings.Scale <= kMaxScale && settings.Fullscreen <= 1);
   for (int8_t button : settings.GamepadBindings) {
-    if (button < kNoGamepadButton || button >= kGamepadButtonCount) std::abort();
+    FUZZ_CHECK(button >= kNoGamepadButton && button < kGamepadButtonCount);
   }
   // Writing the settings back and reading the result gives the same settings, whatever
   // sections the old file held.
   const std::string written = FormatConfigText(settings, text);
   PcSettingsRecord reread;
   ApplyConfigText(written, reread);
-  if (!(reread == settings)) std::abort();
+  FUZZ_CHECK(reread == settings);
   return 0;
 }

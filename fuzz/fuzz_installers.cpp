@@ -74,14 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   before.assign(Store.Scratchpad.begin(), Store.Scratchpad.end());
   const bool installed =
       InstallAndSave([scenario] { InstallScenario(scenario); }, [] { return SaveGame(false); });
-  if (!installed && Store.Scratchpad != before) __builtin_trap();
-  if (installed && !std::equal(Store.Scratchpad.begin(), Store.Scratchpad.end(),
-                               savedFile.begin() + kFileHeaderSize, savedFile.end())) {
-    __builtin_trap();  // what was saved is what the game holds
-  }
+  FUZZ_CHECK(installed || Store.Scratchpad == before);
+  // What was saved is what the game holds.
+  FUZZ_CHECK(!installed || std::equal(Store.Scratchpad.begin(), Store.Scratchpad.end(),
+                                      savedFile.begin() + kFileHeaderSize, savedFile.end()));
   InstallRequest(request);
   if (in.Byte() & 1) ClearRequestState();
   BuildRequestBoard();
-  if (Store.Scratchpad.size() != size0) __builtin_trap();  // the image never changes size
+  FUZZ_CHECK(Store.Scratchpad.size() == size0);  // the image never changes size
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "host/reset_state.h"
 #include "resources/game_state.h"
 #include "game/message_window.h"
@@ -52,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int frame = 0; frame < kFrames && ScriptMachine.RunningFlag != kScriptEnded; ++frame) {
     Input.KeyEvent = size > 0 ? kKeys[data[size_t(frame) % size] % 5] : 0;
     RunScriptFrame();
-    if (ScriptMachine.ProgramCounter < 0 || ScriptMachine.ProgramCounter > kScriptBufferWords)
-      __builtin_trap();
+    FUZZ_CHECK(ScriptMachine.ProgramCounter >= 0 &&
+               ScriptMachine.ProgramCounter <= kScriptBufferWords);
     // A scene answering a battle request clears it, so scripts may request again.
     ScriptRequests.TransitionCountdown = 0;
   }

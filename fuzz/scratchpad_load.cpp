@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::vector<uint8_t> image;
     const auto refusal = ParseScratchpadFile("Vyr.sp", file, image);
-    if (refusal && !image.empty()) __builtin_trap();
+    FUZZ_CHECK(!refusal || image.empty());
   }
 
   fuzz::ResetStoreKeepingImage(kMinImageSize + 4096);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "fuzz_input.h"
 #include "runtime/sprites.h"
 #include "runtime/log.h"
 
@@ -21,20 +22,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = Sheets.FrameX[s].size();
     for (auto* t :
          {&Sheets.FrameY, &Sheets.FrameW, &Sheets.FrameH, &Sheets.FrameDX, &Sheets.FrameDY}) {
-      if ((*t)[s].size() != n) std::abort();
+      FUZZ_CHECK((*t)[s].size() == n);
     }
     records += n * 24;
   }
   for (int s = 0; s < kAnimSheetCount; ++s) {
     for (int32_t a = 0; a < AnimationCount(s); ++a) {
       const auto& frames = Sheets.AnimFrame[s][a];
-      if (frames.size() < 2 || frames[frames.size() - 2] != kAnimEnd) std::abort();
-      if (AnimationStep(s, a, int32_t(frames.size())).frame != kAnimEnd) std::abort();
+      FUZZ_CHECK(frames.size() >= 2 && frames[frames.size() - 2] == kAnimEnd);
+      FUZZ_CHECK(AnimationStep(s, a, int32_t(frames.size())).frame == kAnimEnd);
       records += (frames.size() - 2) * 12;
     }
   }
   // Nothing is made up: every record came from the block.
-  if (records > size) std::abort();
+  FUZZ_CHECK(records <= size);
   LoadImagePackA(bytes);
   LoadImagePackB(bytes);
   return 0;

@@ -2,11 +2,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "resources/archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> out;
   const auto failure = vyr::TryUnzipDataDat(data, int64_t(size), out);
-  if (failure && !out.empty()) std::abort();
+  FUZZ_CHECK(!failure || out.empty());
   return 0;
 }
