@@ -10,7 +10,7 @@ packages=(
   libzip-dev libfmt-dev zlib1g-dev libcurl4-openssl-dev nlohmann-json3-dev
   libvorbis-dev libogg-dev libgif-dev libpng-dev libgtest-dev
   fonts-ipafont-gothic zip unzip clang-format
-  libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql openssl
+  libmicrohttpd-dev libsqlite3-dev libpq-dev libssl-dev postgresql openssl
 )
 # Tools that may also come from outside Debian's packages (a machine with its own Node.js or
 # Python): installed from Debian only when the command is missing altogether.

@@ -1,6 +1,7 @@
 // vyr-rankd: a stand-in for the game's ranking service, for players and for the tests.
 //   vyr-rankd --data-dir DIR --listen HOST:PORT (--plain-http | --cert FILE --key FILE) [...]
 //   vyr-rankd name --data-dir DIR [--database URL] P NAME
+#include <arpa/inet.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -9,21 +10,23 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
-#include <httplib.h>
-
+#include "http_front.h"
+#include "registration_limit.h"
 #include "service.h"
 #include "store.h"
 
 namespace {
 
-constexpr int kWorkerThreads = 64;
 constexpr int kDatabaseConnections = 16;
+constexpr const char* kIsrPath = "/wp-json/qelvan/party/sreg/isr.php";
+constexpr const char* kDatagetPath = "/wp-json/qelvan/sreg/dataget.php";
 
 struct Options {
   std::string dataDir, listen, cert, key, database, messageFile;
   bool plainHttp = false;
+  int32_t registrationsPerMinute = 20;
+  rankd::FrontLimits limits;
   rankd::ServiceConfig config;
 };
 
@@ -33,7 +36,8 @@ int Usage(const std::string& problem) {
                "--key FILE)\n"
                "                 [--database URL] [--service-key K] [--service-v0 V]\n"
                "                 [--today YYYYMMDD] [--maintenance] [--message-file FILE]\n"
-               "                 [--refuse-version]\n"
+               "                 [--refuse-version] [--registrations-per-minute N]\n"
+               "                 [--client-timeout SECONDS] [--trusted-proxy ADDRESS]...\n"
                "       vyr-rankd name --data-dir DIR [--database URL] P NAME\n";
   return 2;
 }
@@ -48,25 +52,46 @@ std::string DatabaseUrl(const Options& o) {
              : o.database;
 }
 
-httplib::Server::Handler Wrap(const std::function<rankd::Answer(const httplib::Request&)>& f) {
-  return [f](const httplib::Request& req, httplib::Response& res) {
-    rankd::Answer answer;
-    try {
-      answer = f(req);
-    } catch (const std::exception& e) {
-      std::cerr << "vyr-rankd: request failed: " << e.what() << "\n";
-      answer = {500, "NG", ""};
-    }
-    res.status = answer.httpStatus;
-    res.set_header("X-MORVAN-STATUS", answer.status);
-    res.set_content(answer.body, "application/octet-stream");
-  };
+// Reads a whole file; false when it cannot.
+bool ReadWhole(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream text;
+  text << in.rdbuf();
+  out = text.str();
+  return true;
 }
 
-// The query as it was sent: the library's own parameter map drops a repeated pair, and the
-// score request sends ym twice on purpose.
-std::optional<rankd::Query> QueryOf(const httplib::Request& req) {
-  return rankd::ParseQuery(req.target);
+// A decimal number in [low, high], nothing else.
+bool NumberIn(const std::string& text, int64_t low, int64_t high, int64_t& out) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos)
+    return false;
+  out = std::stoll(text);
+  return out >= low && out <= high;
+}
+
+// The service's two scripts; every other target is refused with the status header too.
+rankd::Answer Route(const rankd::ServiceConfig& config, rankd::RankStore& db,
+                    rankd::RegistrationLimit& registrations, const rankd::HttpRequest& request) {
+  const std::string path = request.target.substr(0, request.target.find('?'));
+  try {
+    if (path == kIsrPath && (request.method == "GET" || request.method == "POST")) {
+      // The query as it was sent: the score request sends ym twice on purpose.
+      const auto query = rankd::ParseQuery(request.target);
+      if (!query) return {200, "NG", ""};
+      return rankd::HandleIsr(config, db, *query, request.body,
+                              [&] { return registrations.Allow(request.client, rankd::NowMs()); });
+    }
+    if (path == kDatagetPath && request.method == "GET") {
+      const auto query = rankd::ParseQuery(request.target);
+      if (!query) return {403, "NG", ""};
+      return rankd::HandleDataget(config, *query, request.host);
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "vyr-rankd: request failed: " << e.what() << "\n";
+    return {500, "NG", ""};
+  }
+  return {404, "NG", ""};
 }
 
 int RunName(int argc, char** argv) {
@@ -147,6 +172,26 @@ int main(int argc, char** argv) {
       o.config.maintenance = true;
     } else if (a == "--refuse-version") {
       o.config.refuseVersion = true;
+    } else if (a == "--registrations-per-minute") {
+      std::string text;
+      int64_t n = 0;
+      if (!value(text) || !NumberIn(text, 1, 1000000, n))
+        return Usage("--registrations-per-minute needs a number from 1 to 1000000");
+      o.registrationsPerMinute = int32_t(n);
+    } else if (a == "--client-timeout") {
+      std::string text;
+      int64_t n = 0;
+      if (!value(text) || !NumberIn(text, 1, 3600, n))
+        return Usage("--client-timeout needs a number of seconds from 1 to 3600");
+      o.limits.clientSeconds = unsigned(n);
+    } else if (a == "--trusted-proxy") {
+      std::string address;
+      if (!value(address)) return Usage("--trusted-proxy needs an address");
+      in6_addr bytes;
+      if (inet_pton(AF_INET, address.c_str(), &bytes) != 1 &&
+          inet_pton(AF_INET6, address.c_str(), &bytes) != 1)
+        return Usage("--trusted-proxy needs a numeric address: " + address);
+      o.limits.trustedProxies.push_back(address);
     } else {
       return Usage("unknown argument " + a);
     }
@@ -177,7 +222,14 @@ int main(int argc, char** argv) {
       return Usage(o.messageFile + ": " + error);
   }
 
-  // Stop cleanly on SIGINT and SIGTERM: a thread waits for them, every other thread blocks them.
+  std::string certPem, keyPem;
+  if (!o.plainHttp) {
+    if (!ReadWhole(o.cert, certPem)) return Usage("cannot read " + o.cert);
+    if (!ReadWhole(o.key, keyPem)) return Usage("cannot read " + o.key);
+  }
+
+  // Stop cleanly on SIGINT and SIGTERM: the main thread waits for them, every other thread
+  // blocks them.
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
@@ -195,58 +247,25 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::unique_ptr<httplib::Server> server;
-  if (o.plainHttp) {
-    server = std::make_unique<httplib::Server>();
-  } else {
-    server = std::make_unique<httplib::SSLServer>(o.cert.c_str(), o.key.c_str());
-  }
-  if (!server->is_valid()) {
-    std::cerr << "vyr-rankd: cannot use the certificate " << o.cert << " and key " << o.key << "\n";
-    return 1;
-  }
-  server->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-  server->set_keep_alive_max_count(10000);
-  server->set_tcp_nodelay(true);  // answers are small: do not wait to fill a packet
-  server->set_payload_max_length(4096);
-  server->set_read_timeout(10);
-  server->set_write_timeout(10);
-
   const rankd::ServiceConfig& config = o.config;
   rankd::RankStore& db = *store;
-  const auto isr = Wrap([&](const httplib::Request& req) {
-    const auto query = QueryOf(req);
-    if (!query) return rankd::Answer{200, "NG", ""};
-    return rankd::HandleIsr(config, db, *query, req.body);
-  });
-  server->Get(R"(/wp-json/qelvan/party/sreg/isr\.php)", isr);
-  server->Post(R"(/wp-json/qelvan/party/sreg/isr\.php)", isr);
-  server->Get(R"(/wp-json/qelvan/sreg/dataget\.php)", Wrap([&](const httplib::Request& req) {
-                const auto query = QueryOf(req);
-                if (!query) return rankd::Answer{403, "NG", ""};
-                return rankd::HandleDataget(config, *query, req.get_header_value("Host"));
-              }));
-  // Every other answer (unknown paths, unreadable requests) carries the status header too.
-  server->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    res.set_header("X-MORVAN-STATUS", "NG");
-  });
-
-  const int port =
-      portText == "0"
-          ? server->bind_to_any_port(host)
-          : (server->bind_to_port(host, std::stoi(portText)) ? std::stoi(portText) : -1);
-  if (port < 0) {
-    std::cerr << "vyr-rankd: cannot listen on " << o.listen << "\n";
+  rankd::RegistrationLimit registrations(o.registrationsPerMinute);
+  rankd::HttpFront front;
+  std::string error;
+  if (!front.Start(
+          host, std::stoi(portText), certPem, keyPem, o.limits,
+          [&](const rankd::HttpRequest& request) {
+            return Route(config, db, registrations, request);
+          },
+          error)) {
+    std::cerr << "vyr-rankd: " << o.listen << ": " << error << "\n";
     return 1;
   }
-  std::thread stopper([&] {
-    int signal = 0;
-    sigwait(&signals, &signal);
-    server->stop();
-  });
-  stopper.detach();
   const bool v6 = host.find(':') != std::string::npos;
-  std::cout << "listening on " << (v6 ? "[" + host + "]" : host) << ":" << port << std::endl;
-  server->listen_after_bind();
+  std::cout << "listening on " << (v6 ? "[" + host + "]" : host) << ":" << front.port()
+            << std::endl;
+  int caught = 0;
+  sigwait(&signals, &caught);
+  front.Stop();
   return 0;
 }

@@ -105,7 +105,8 @@ Answer PlayerAnswer(const ServiceConfig& config, int code, int32_t player) {
   return Ok(body);
 }
 
-Answer RegisterPlayer(const ServiceConfig& config, RankStore& store, const Query& query) {
+Answer RegisterPlayer(const ServiceConfig& config, RankStore& store, const Query& query,
+                      const NewPlayerGate& mayAddPlayer) {
   const auto caller = ReadCaller(query);
   const auto ym = Number(One(query, "ym"), 0, 999912);
   if (!caller || !ym) return Refused();
@@ -124,6 +125,7 @@ Answer RegisterPlayer(const ServiceConfig& config, RankStore& store, const Query
     if (who) return Refused();
   }
   // A new player, or a number the service does not know (its database was replaced).
+  if (!mayAddPlayer()) return Refused(429);
   return PlayerAnswer(config, 0x70, store.AddPlayer(caller->who));
 }
 
@@ -237,13 +239,13 @@ int32_t ServiceDate(const ServiceConfig& config) {
 }
 
 Answer HandleIsr(const ServiceConfig& config, RankStore& store, const Query& query,
-                 const std::string& body) {
+                 const std::string& body, const NewPlayerGate& mayAddPlayer) {
   if (config.maintenance) return {200, "MT", ""};
   if (One(query, "uid") != kUid || One(query, "k") != config.serviceKey ||
       One(query, "v0") != config.serviceV0)
     return Refused();
   const auto kinds = All(query, "ty");
-  if (kinds.empty()) return RegisterPlayer(config, store, query);
+  if (kinds.empty()) return RegisterPlayer(config, store, query, mayAddPlayer);
   if (kinds.size() != 1) return Refused();
   if (kinds[0] == "qelsr") return RegisterScore(config, store, query, body);
   if (kinds[0] == "qelfg") return RankedFolder(config, store, query);

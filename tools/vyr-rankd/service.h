@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,9 +37,12 @@ struct Answer {
 // twice) and percent-decoded; nothing when an escape is malformed or decodes to a zero byte.
 std::optional<Query> ParseQuery(const std::string& target);
 
+// Asked before a registration adds a player; false refuses the registration.
+using NewPlayerGate = std::function<bool()>;
+
 // /wp-json/qelvan/party/sreg/isr.php
 Answer HandleIsr(const ServiceConfig& config, RankStore& store, const Query& query,
-                 const std::string& body);
+                 const std::string& body, const NewPlayerGate& mayAddPlayer);
 // /wp-json/qelvan/sreg/dataget.php; `host` is the Host header of the request.
 Answer HandleDataget(const ServiceConfig& config, const Query& query, const std::string& host);
 
