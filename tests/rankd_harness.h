@@ -32,6 +32,7 @@ class RankdProcess {
              std::string& error);
   void Stop();
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   std::string BaseUrl() const;
 
  private:
