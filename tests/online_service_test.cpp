@@ -17,6 +17,7 @@
 #include "online/ranking_requests.h"
 #include "online/ranking_screen.h"
 #include "rankd_harness.h"
+#include "runtime/log.h"
 #include "resources/scratchpad.h"
 #include "runtime/paths.h"
 #include "test_support.h"
@@ -460,6 +461,53 @@ TEST_F(OddServerTest, PostSendsTheLastValueOfARepeatedHeader) {
   EXPECT_NE(requests[0].find("Content-Type: application/x-a\r\n"), std::string::npos);
   EXPECT_EQ(requests[0].find("text/plain"), std::string::npos);
   EXPECT_EQ(requests[0].substr(requests[0].size() - 3), std::string("\x01\x02\x03", 3));
+}
+
+TEST_F(OddServerTest, AnswerLongerThanTheCapIsCutNotFailed) {
+  // A registration answer (code 0x70, player 42) followed by far more than the client keeps.
+  std::string body("\x70\x01\x35\x4C\xEB\x00\x00\x00\x2A", 9);
+  body.resize(kMaxAnswerBytes + 5000, 'x');
+  test::CannedServer server(fmt::format("HTTP/1.1 200 OK\r\nX-MORVAN-STATUS: OK\r\nContent-Length: "
+                                        "{}\r\nConnection: close\r\n\r\n",
+                                        body.size()) +
+                            body);
+  OnlineSettings.ServiceBaseUrl = server.BaseUrl();
+  HttpGetRequest request(server.BaseUrl() + "/x");
+  ASSERT_TRUE(request.answer().completed) << request.answer().error;
+  EXPECT_EQ(request.answer().body.size(), kMaxAnswerBytes);
+  EXPECT_EQ(QueryStatusHeader(request), "OK");
+  RegisterPlayer();
+  EXPECT_EQ(TaskStatus(), 1);
+  EXPECT_EQ(Word(71), 42);
+}
+
+TEST_F(OddServerTest, FailedRequestsLogNoServiceNumbers) {
+  const fs::path dir = test::TempDir();
+  OpenLogFile(dir / "vyr.log", "");
+  {
+    // A port that nobody listens on any more: every request fails to connect.
+    test::CannedServer gone("");
+    OnlineSettings.ServiceBaseUrl = fmt::format("http://127.0.0.1:{}", gone.port());
+  }
+  Word(71) = 5551234, Word(72) = 918273645, Word(73) = -192837465, Word(74) = 77766655;
+  Word(55) = 2027, Word(56) = 3;
+  RegisterPlayer();
+  EXPECT_EQ(TaskStatus(), 200);
+  RegisterScore(FolderOf(1));
+  EXPECT_EQ(TaskStatus(), 200);
+  Ranking.RankPlayerIds[0] = 4440444;
+  FetchRankedFolder(0);
+  EXPECT_EQ(TaskStatus(), 200);
+  CloseLogFile();
+  const std::string log = test::ReadFile(dir / "vyr.log");
+  EXPECT_NE(log.find("Online request to /wp-json/qelvan/party/sreg/isr.php failed"),
+            std::string::npos)
+      << log;
+  for (const char* secret :
+       {"918273645", "192837465", "77766655", "5551234", "4440444", "n1=", "uid="}) {
+    SCOPED_TRACE(secret);
+    EXPECT_EQ(log.find(secret), std::string::npos) << log;
+  }
 }
 
 TEST_F(OddServerTest, StalledServerEndsInATimeOut) {

@@ -195,7 +195,8 @@ void CannedServer::Serve() {
     // Sent in small pieces, so the client has to put the body together.
     for (size_t at = 0; at < response_.size(); at += 7) {
       const std::string piece = response_.substr(at, 7);
-      if (write(c, piece.data(), piece.size()) < 0) break;
+      // A client that has read all it wants closes early: no SIGPIPE for the test process.
+      if (send(c, piece.data(), piece.size(), MSG_NOSIGNAL) < 0) break;
     }
     close(c);
   }

@@ -32,6 +32,15 @@ std::string TrimSpace(const std::string& s) {
   return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// The path of a URL without its query: the query carries the player's service numbers (n1..n3),
+// which stop anyone else posting under the player's number, and the log is shared freely.
+std::string ScriptPath(const std::string& url) {
+  const size_t scheme = url.find("://");
+  const size_t start = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  if (start == std::string::npos) return "/";
+  return url.substr(start, url.find_first_of("?#", start) - start);
+}
+
 struct Collected {
   HttpAnswer* answer;
   bool overflow = false;
@@ -40,11 +49,14 @@ struct Collected {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* c = static_cast<Collected*>(user);
   const size_t n = size * count;
-  if (c->answer->body.size() + n > kMaxAnswerBytes) {
+  const size_t room = kMaxAnswerBytes - c->answer->body.size();
+  c->answer->body.insert(c->answer->body.end(), data, data + std::min(n, room));
+  if (n > room) {
+    // The answer is cut here: the callers read fixed layouts from its start, and the rest is
+    // never read (ending the exchange, which is then not a failure).
     c->overflow = true;
-    return 0;  // ends the exchange with a write error
+    return 0;
   }
-  c->answer->body.insert(c->answer->body.end(), data, data + n);
   return n;
 }
 
@@ -112,15 +124,17 @@ class CurlTransport : public HttpTransport {
     }
 
     const CURLcode code = curl_easy_perform(curl);
-    if (code == CURLE_OK) {
+    const bool cut = code == CURLE_WRITE_ERROR && collected.overflow;
+    if (code == CURLE_OK || cut) {
       long status = 0;
       curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
       answer.completed = true;
       answer.httpStatus = int32_t(status);
+      if (cut)
+        LogWarn("The answer of {} is longer than {} bytes; only those were read",
+                ScriptPath(exchange.url), kMaxAnswerBytes);
     } else {
-      answer.error = collected.overflow
-                         ? fmt::format("the answer is longer than {} bytes", kMaxAnswerBytes)
-                         : curl_easy_strerror(code);
+      answer.error = curl_easy_strerror(code);
       answer.headers.clear();
       answer.body.clear();
     }
@@ -138,7 +152,7 @@ std::unique_ptr<HttpTransport>& TransportSlot() {
 HttpAnswer Perform(HttpExchange exchange) {
   HttpAnswer answer = CurrentHttpTransport().Exchange(exchange);
   if (!answer.completed) {
-    LogWarn("Online request failed ({}): {}", answer.error, exchange.url);
+    LogWarn("Online request to {} failed: {}", ScriptPath(exchange.url), answer.error);
   }
   return answer;
 }

@@ -31,8 +31,9 @@ struct HttpAnswer {
   std::string error;  // why the exchange failed, for the log
 };
 
-// The most body bytes an exchange keeps: every answer of the service is far smaller, and a
-// server that sends more is cut off rather than allowed to fill memory.
+// The most body bytes an exchange keeps: every answer of the service is far smaller. A longer
+// answer is cut to this length (its start is what the callers read) and the rest is not read,
+// so no server can fill memory; the exchange still counts as completed.
 inline constexpr size_t kMaxAnswerBytes = 64 * 1024;
 
 class HttpTransport {
