@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "config/online_settings.h"
+#include "game/message_window.h"
 #include "game/network_menu.h"
 #include "game/scripts.h"
 #include "online/http_client.h"
@@ -21,6 +22,7 @@
 #include "runtime/keys.h"
 #include "runtime/paths.h"
 #include "runtime/process.h"
+#include "runtime/sprites.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -383,6 +385,47 @@ TEST_F(NetworkMenuTest, SeriesTheBattleCouldNotSetUpScoresNothing) {
   Frame();
   ExpectAt(kNetPageStanding, 3, 149);
   EXPECT_EQ(RankingSeries.RankingBattle, 0);
+}
+
+TEST_F(NetworkMenuTest, OpeningTheMenuMarksHeaderWord50InTheFile) {
+  // SetUp opened the menu on a scratchpad whose word 50 was 0.
+  EXPECT_EQ(Word(kHeaderBoardVisited), -1);
+  Store.ScratchpadHeader = {};
+  LoadScratchpadFile();
+  LoadHeader();
+  EXPECT_EQ(Word(kHeaderBoardVisited), -1);
+}
+
+TEST_F(NetworkMenuTest, FolderViewDrawsItsPortraitOnEveryWayIn) {
+  // Portrait frames for the first set, without pictures: the drawn code is what counts.
+  const size_t sheet = size_t(kPortraitSheets[0]);
+  for (auto* t : {&Sheets.FrameX, &Sheets.FrameY, &Sheets.FrameW, &Sheets.FrameH, &Sheets.FrameDX,
+                  &Sheets.FrameDY})
+    (*t)[sheet].assign(10, 0);
+  ReachStanding();
+  // The player's own folder, from the standing.
+  Frame(KEY_SELECT);
+  ASSERT_EQ(NetMenu.NetPage, kNetPageFolder);
+  MessageWindow.Portrait = -1;
+  Frame();
+  EXPECT_EQ(MessageWindow.Portrait, kFolderViewPortrait);
+  Frame(KEY_B);
+  ASSERT_EQ(NetMenu.NetPage, kNetPageStanding);
+  // A ranked player's, from the top ten.
+  Ranking.RankScores = {900, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  NetMenu.NetPage = kNetPageTopTen;
+  Frame();
+  std::vector<uint8_t> folder(61, 0);
+  folder[0] = 1;
+  service_->folder = Answer("OK", folder);
+  Frame(KEY_A);
+  Frame(KEY_A);
+  Frame();
+  ASSERT_EQ(NetMenu.NetPage, kNetPageFolder);
+  MessageWindow.Portrait = -1;
+  Frame();
+  EXPECT_EQ(MessageWindow.Portrait, kFolderViewPortrait);
+  Sheets.Reset();
 }
 
 TEST_F(NetworkMenuTest, TopTenCursorWrapsOverFolderRowsAndTheFolderScrollStops) {

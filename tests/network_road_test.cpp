@@ -13,6 +13,7 @@
 #include "rankd_harness.h"
 #include "resources/ranking_series.h"
 #include "resources/scene_state.h"
+#include "resources/scratchpad_layout.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -93,6 +94,7 @@ TEST_F(NetworkRoad, RegisterSendTheRecordAndViewARankedFolder) {
   json state = Run(258, keys);
   ASSERT_EQ(state["GameMode"], kModeNetworkMenu) << state["HubState"];
   EXPECT_EQ(state["NetworkPage"], kNetPageEntry);
+  EXPECT_EQ(state["ScratchpadHeader"][kHeaderBoardVisited], -1);
 
   keys += kRegister;
   state = Run(298, keys);
@@ -105,6 +107,7 @@ TEST_F(NetworkRoad, RegisterSendTheRecordAndViewARankedFolder) {
   keys += kSendRecord;
   state = Run(340, keys);
   EXPECT_EQ(state["NetworkPage"], kNetPageFolder);
+  EXPECT_EQ(state["MessageWindow"]["portrait"], kFolderViewPortrait);  // drawn from the demo
   EXPECT_EQ(state["RankPlace"], 1);
   EXPECT_EQ(state["RankFolderRows"], 1);
   EXPECT_EQ(state["RegisteredFolder"], state["RankedFolder"]);

@@ -360,6 +360,8 @@ class BoardScene : public SubScenes {
 TEST_F(BoardScene, NothingOnOfferShowsMessage66AndAReturnsToThePlace) {
   Progress.ClearedRequests = {0xFFFFFFFFu, 0xFFFFFFFEu};
   Open();
+  // Opening the board marks header word 50, in the file too.
+  EXPECT_EQ(FileHeaderWord(kHeaderBoardVisited), -1);
   EXPECT_EQ(Messages.LastMessageNumber, 66);
   EXPECT_EQ(Messages.BoardPhase, 1);
   A();

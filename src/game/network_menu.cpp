@@ -412,6 +412,8 @@ void OpenNetworkMenu() {
   NetMenu.NetStep = 0;
   NetMenu.ServicePage = 0;
   NetMenu.ScrollRepeat = 0;
+  // The handset game marks this header word when the menu opens; nothing reads it.
+  StoreHeaderWord(kHeaderBoardVisited, -1);
   Say(10, kNetSystem2Source);
   PaintPageBackground(kNetPageStanding);
 }

@@ -28,6 +28,9 @@ inline constexpr int32_t kNetServiceSource = 12;
 // The most a series can score, and the first folder entry the folder view can scroll to.
 inline constexpr int32_t kMaxSeriesScore = 140000;
 inline constexpr int32_t kMaxFolderScroll = 23;
+// The folder view's portrait: the navi, who also asks whether to view a ranked folder. Every way
+// into the view sets it; without one the box would be a bare white box lost on the white window.
+inline constexpr int32_t kFolderViewPortrait = 6;
 
 struct NetworkMenuRecord {
   int32_t NetPage = kNetPageEntry;

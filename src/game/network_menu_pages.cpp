@@ -101,6 +101,7 @@ void ShowPage(int32_t page) {
   NetMenu.NetPage = page;
   PaintPageBackground(page);
   if (page != kNetPageFolder) return;
+  NetMenu.NetPortrait = kFolderViewPortrait;
   if (NetMenu.NetCursor < 0) {
     FetchMessage(151, std::nullopt, uint32_t(kNetSystemSource));
   } else {
@@ -207,11 +208,7 @@ void FolderPage(uint32_t keys) {
     DrawNumber(data.MemoryNeeded, 182, y - 14, 16, 1, 2);
     DrawFrame(kMenuSheet, kMemoryFrame, 198, y - 14, false);
   }
-  ScreenGraphics.colour() = kWhite;
-  ScreenGraphics.FillRect(7, 176, 40, 46);
-  int32_t set = 0, portrait = 0;
-  if (PortraitOf(NetMenu.NetPortrait, set, portrait))
-    DrawFrame(kPortraitSheets[set], portrait, 8, 177, false);
+  DrawPortrait(NetMenu.NetPortrait);
   DrawMessage(1);
 
   int32_t scroll = NetMenu.FolderScroll;

@@ -244,6 +244,8 @@ void DrawBoard() {
 void RequestBoardStep() {
   if (!Board.Entered) {
     Board.Entered = true;
+    // The handset game marks this header word when the board opens; nothing reads it.
+    StoreHeaderWord(kHeaderBoardVisited, -1);
     OpenList();
   }
   DrawBoard();

@@ -343,6 +343,13 @@ bool FlushHeader() {
   return WriteScratchpadFile();
 }
 
+bool StoreHeaderWord(int32_t word, int32_t value) {
+  if (word < 0 || word >= kHeaderWords) return false;
+  if (Store.ScratchpadHeader[word] == value) return true;
+  Store.ScratchpadHeader[word] = value;
+  return FlushHeader();
+}
+
 void LoadHeader() {
   // The auxiliary table is taken from the image, which holds the file's bytes unchanged
   // until the first write.

@@ -68,6 +68,9 @@ bool WriteScratchpadFile();
 
 // Stores header words 0..74 and the auxiliary table into the image, then writes the file.
 bool FlushHeader();
+// Sets persisted header word `word` to `value` and, when that changes it, flushes the header;
+// true when the file holds the value.
+bool StoreHeaderWord(int32_t word, int32_t value);
 // Header words 0..74 and the auxiliary table from the image.
 void LoadHeader();
 // Fills DataSegments from the image as the header words describe it.

@@ -21,8 +21,8 @@ enum HeaderWord : int32_t {
   kHeaderScenarioMessagesSizes = 43,  // 43..47, the five message blocks
   kHeaderScenarioBase = 48,           // image offset of the scenario area
   kHeaderDataPresent = 49,            // 0: the handset's first download never happened
-  kHeaderBoardVisited = 50,
-  kHeaderServiceYear = 51,  // the service's date at the last registration
+  kHeaderBoardVisited = 50,           // -1 once the request board or the network menu is opened
+  kHeaderServiceYear = 51,            // the service's date at the last registration
   kHeaderServiceMonth = 52,
   kHeaderSoundLevel = 53,  // 0..3
   kHeaderRankingScore = 54,
