@@ -1,4 +1,5 @@
-// The per-address registration limit: a sliding minute per address.
+// The per-address registration limit: a minute per address, counted from its first
+// registration in that minute.
 #include "registration_limit.h"
 
 namespace rankd {
@@ -7,10 +8,10 @@ namespace {
 constexpr int64_t kMinuteMs = 60 * 1000;
 }
 
-void RegistrationLimit::ForgetOld(int64_t nowMs) {
-  for (auto it = recent_.begin(); it != recent_.end();) {
-    if (it->second.empty() || it->second.back() <= nowMs - kMinuteMs) {
-      it = recent_.erase(it);
+void RegistrationLimit::ForgetEnded(int64_t nowMs) {
+  for (auto it = minutes_.begin(); it != minutes_.end();) {
+    if (nowMs - it->second.startMs >= kMinuteMs) {
+      it = minutes_.erase(it);
     } else {
       ++it;
     }
@@ -19,16 +20,16 @@ void RegistrationLimit::ForgetOld(int64_t nowMs) {
 
 bool RegistrationLimit::Allow(const std::string& address, int64_t nowMs) {
   std::lock_guard lock(mutex_);
-  auto it = recent_.find(address);
-  if (it == recent_.end()) {
-    if (recent_.size() >= kMaxAddresses) ForgetOld(nowMs);
-    if (recent_.size() >= kMaxAddresses) return false;
-    it = recent_.emplace(address, std::deque<int64_t>{}).first;
+  auto it = minutes_.find(address);
+  if (it == minutes_.end()) {
+    if (minutes_.size() >= kMaxAddresses) ForgetEnded(nowMs);
+    if (minutes_.size() >= kMaxAddresses) return false;
+    it = minutes_.emplace(address, Minute{nowMs, 0}).first;
   }
-  std::deque<int64_t>& times = it->second;
-  while (!times.empty() && times.front() <= nowMs - kMinuteMs) times.pop_front();
-  if (int64_t(times.size()) >= perMinute_) return false;
-  times.push_back(nowMs);
+  Minute& minute = it->second;
+  if (nowMs - minute.startMs >= kMinuteMs) minute = Minute{nowMs, 0};
+  if (minute.count >= perMinute_) return false;
+  ++minute.count;
   return true;
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -14,20 +13,24 @@ class RegistrationLimit {
  public:
   explicit RegistrationLimit(int32_t perMinute) : perMinute_(perMinute) {}
 
-  // True (and counted) when `address` has registered fewer than the limit's players in the
-  // minute up to `nowMs`.
+  // True (and counted) when `address` may register another player at `nowMs`: an address's
+  // minute starts at its first registration, and allows `perMinute` of them.
   bool Allow(const std::string& address, int64_t nowMs);
 
-  // Addresses remembered at most; when that many registered in the last minute, new
-  // addresses are refused until they age out (the memory of the limit itself is bounded).
+  // Addresses remembered at most, so the limit's own memory stays small (a few MB); when that
+  // many have a minute running, new addresses are refused until some minutes end.
   static constexpr size_t kMaxAddresses = 100000;
 
  private:
-  void ForgetOld(int64_t nowMs);
+  struct Minute {
+    int64_t startMs = 0;
+    int32_t count = 0;
+  };
+  void ForgetEnded(int64_t nowMs);
 
   int32_t perMinute_;
   std::mutex mutex_;
-  std::unordered_map<std::string, std::deque<int64_t>> recent_;  // times of recent ones
+  std::unordered_map<std::string, Minute> minutes_;
 };
 
 }  // namespace rankd
