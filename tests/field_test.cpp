@@ -20,6 +20,7 @@
 #include "runtime/frame.h"
 #include "runtime/input.h"
 #include "runtime/keys.h"
+#include "runtime/log.h"
 #include "runtime/random.h"
 #include "test_support.h"
 
@@ -106,6 +107,14 @@ script 7
   msg 1 src=3 portrait=31
   data 1 0 7 0
   end 0
+script 8
+  data 10 10 8 3
+  data 21
+  end 0
+script 9
+  show 9 0
+  wait 3
+  end 0
 )";
 constexpr const char* kBank3 = R"(
 script 3
@@ -120,9 +129,13 @@ class FieldWalk : public ::testing::Test {
     std::filesystem::create_directories(dir / "content");
     test::WriteFile(dir / "content/area0.json", kArea0.dump());
     test::WriteFile(dir / "content/area1.json", kArea1.dump());
+    // Area 2: area 1's map with encounters but no encounter factor.
+    json area2 = kArea1;
+    area2["encounters"] = {21, 22, 23};
+    test::WriteFile(dir / "content/area2.json", area2.dump());
     test::WriteFile(dir / "content/areas.json",
                     json{{"backdrops", {"#102030", "#302010"}},
-                         {"areas", {{"0", "area0.json"}, {"1", "area1.json"}}}}
+                         {"areas", {{"0", "area0.json"}, {"1", "area1.json"}, {"2", "area2.json"}}}}
                         .dump());
     test::WriteFile(dir / "content/bank0.txt", kBank0);
     test::WriteFile(dir / "content/bank3.txt", kBank3);
@@ -280,6 +293,23 @@ TEST_F(FieldWalk, UpAndRightTogetherMoveDiagonallyAndFaceRight) {
   EXPECT_EQ(Field.WalkPhase, 0);
 }
 
+TEST_F(FieldWalk, HeldOppositeDirectionsEachActInTurn) {
+  struct Case {
+    uint32_t held;
+    int32_t facing;  // the later of the two
+  };
+  for (const Case& c : {Case{KEY_UP | KEY_DOWN, 3}, Case{KEY_LEFT | KEY_RIGHT, 2}}) {
+    Stand(8, 12);
+    World.StepsWalked = 0;
+    Step(c.held);
+    EXPECT_EQ(Player.Facing, c.facing);
+    // There and back again.
+    EXPECT_EQ(Player.PlayerX, 30 * 8 + 15);
+    EXPECT_EQ(Player.PlayerY, 30 * 12 + 8);
+    EXPECT_EQ(World.StepsWalked, 10);
+  }
+}
+
 TEST_F(FieldWalk, ConveyorsCarryAndTurnThePlayerButNotUnderAWindow) {
   Stand(4, 4);
   Player.Facing = 3;
@@ -383,6 +413,59 @@ TEST_F(FieldWalk, EventPointsAndDoorsStartTheirScripts) {
   Step(0, KEY_A);
   EXPECT_EQ(Scene.DialogueState, 0);
   EXPECT_EQ(ScriptMachine.RunningFlag, kScriptEnded);
+}
+
+TEST_F(FieldWalk, AStepOnPointUnderAStandingPlayerRunsAtOnce) {
+  Stand(19, 2);
+  Step();
+  EXPECT_EQ(ScriptMachine.ScriptNumber, 7);
+  EXPECT_EQ(Scene.DialogueState, 1);
+  ConfirmAll();
+  EXPECT_EQ(World.EventPointStates[0][1], 0);
+}
+
+TEST_F(FieldWalk, TheShakeEndsWithItsScript) {
+  for (int32_t start = 0; start < 4; ++start) {
+    SCOPED_TRACE(start);
+    Frame.FrameCounter = start;
+    Stand(8, 12);
+    StartScript(9, 0);
+    Scene.DialogueState = 1;
+    bool shook = false;
+    for (int k = 0; k < 10 && ScriptMachine.RunningFlag != kScriptEnded; ++k) {
+      Step();
+      int32_t x = 0, y = 0;
+      FieldMapOrigin(x, y);
+      shook = shook || x != -Player.PlayerX;
+    }
+    ASSERT_EQ(ScriptMachine.RunningFlag, kScriptEnded);
+    EXPECT_TRUE(shook);
+    Step();
+    int32_t x = 0, y = 0;
+    FieldMapOrigin(x, y);
+    EXPECT_EQ(x, -Player.PlayerX);
+  }
+}
+
+TEST_F(FieldWalk, AScriptWarpAfterAJackOutPointLeavesByTheExitUnderThePlayer) {
+  // Out by the jack-out point (exit 7 leads to place 0) to the hub.
+  Stand(3, 2);
+  for (int k = 0; k < 80 && Scene.GameMode == kModeField; ++k) Step(KEY_LEFT);
+  ASSERT_EQ(Scene.GameMode, kModeLocationHub);
+  // In again as the hub's jack-in leaves the field, and the arrival played out.
+  Scene.GameMode = kModeField;
+  LoadArea(0, false);
+  HubShared.HubSubState = kJackEnterField;
+  Hub.JackStep = 1;
+  for (int k = 0; k < 100 && (Hub.JackStep != 0 || ScriptRequests.WarpDirection != 0); ++k) Step();
+  ASSERT_EQ(ScriptRequests.WarpDirection, 0);
+  // A script puts the player on exit 8 and starts the leaving warp.
+  StartScript(8, 0);
+  Scene.DialogueState = 1;
+  for (int k = 0; k < 40 && Player.CurrentArea == 0; ++k) Step();
+  EXPECT_EQ(Scene.GameMode, kModeField);
+  EXPECT_EQ(Hub.JackStep, 0);
+  EXPECT_EQ(Player.CurrentArea, 1);
 }
 
 TEST_F(FieldWalk, AnExitWarpsToTheEntryPointOfTheDestination) {
@@ -501,6 +584,23 @@ TEST_F(FieldWalk, StepsPastTheThresholdStartTheEncounterFlashThenTheBattle) {
   EXPECT_EQ(SceneRequests.BattleRequest.Encounter, 11 + Field.EncounterIndex);
   EXPECT_EQ(SceneRequests.BattleRequest.WaveIndex, 0);
   EXPECT_EQ(World.StepsWalked, 0);
+}
+
+TEST_F(FieldWalk, AnAreaWithoutAnEncounterFactorHasNoRandomBattlesAndSaysSoOnce) {
+  const auto dir = test::TempDir();
+  OpenLogFile(dir / "vyr.log", "");
+  for (int32_t area : {2, 1, 0, 2}) LoadArea(area, false);
+  World.EncounterThreshold = 0;
+  Stand(8, 12);
+  Steps(10, KEY_RIGHT);
+  CloseLogFile();
+  EXPECT_EQ(ScriptRequests.TransitionCountdown, 0);
+  const std::string log = test::ReadFile(dir / "vyr.log");
+  const std::string line = "Area 2 lists encounters but its encounter factor";
+  const size_t first = log.find(line);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(line, first + 1), std::string::npos);
+  EXPECT_EQ(log.find("Area 1 lists"), std::string::npos);  // no encounters: nothing to say
 }
 
 TEST_F(FieldWalk, SpecialEncountersOfTheFirstAreas) {

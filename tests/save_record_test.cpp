@@ -317,6 +317,7 @@ TEST_F(SaveRecordTest, NewGameState) {
   Progress.SpareWord = 7;
   Progress.SeriesScore = 900;
   Progress.PlaceFlags[11] = 1;
+  Progress.RequestStep = 3;  // place flag 12
   Player.Facing = 0;
 
   ASSERT_TRUE(ResetGame());
@@ -357,6 +358,7 @@ TEST_F(SaveRecordTest, NewGameState) {
     EXPECT_EQ(Progress.SpareWord, 0);
     EXPECT_EQ(Progress.SeriesScore, 0);
     EXPECT_EQ(Progress.PlaceFlags[11], 0);
+    EXPECT_EQ(Progress.RequestStep, 0);
     EXPECT_EQ(Skills.SkillCounts[23], 0);
   };
   check();

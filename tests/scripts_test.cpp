@@ -278,9 +278,9 @@ TEST_F(Scripts, ConditionalJumpConditions) {
       {7, 0, [] { Progress.RequestCompleted = 1; }},
       {8, 17, [] { Chips.ChipEntryTable[17] = 1 << 16 | 0x0501; }},
       {9, 5, [] { Progress.ScenarioStep = 6; }},
-      {10, 5, [] { Progress.PlaceFlags[12] = 5; }},
+      {10, 5, [] { Progress.RequestStep = 5; }},
       {11, 5, [] { Progress.ScenarioStep = 5; }},
-      {12, 5, [] { Progress.PlaceFlags[12] = 5; }},
+      {12, 5, [] { Progress.RequestStep = 5; }},
       {13, 0, [] { Store.ScratchpadHeader[58] = 1; }},
       {14, 0, [] { Store.ScratchpadHeader[63] = 1; }},
   };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "game/field_parts.h"
 #include "resources/game_state.h"
@@ -88,16 +89,17 @@ void StartJackOut() {
 void FinishLeaving() {
   int32_t& direction = ScriptRequests.WarpDirection;
   int32_t& counter = ScriptRequests.WarpCounter;
+  // The exit belongs to this warp alone, whichever way it ends: a later warp (a script's)
+  // leaves by the exit under the player.
+  int32_t exit = std::exchange(Field.WarpExit, 0);
   auto arrive = [&] {
     direction = 2;
     counter = kWarpFrames;
-    Field.WarpExit = 0;
   };
   if (Scene.SceneRequest != 0) {
     Scene.SceneRequest = 0;
     return StartJackOut();
   }
-  int32_t exit = Field.WarpExit;
   if (exit == 0) {
     const int32_t cell = FeetCell();
     const int32_t code = cell >= 0 ? Area.Cells[size_t(cell)] : 0;
@@ -182,24 +184,23 @@ void WalkByKeys() {
     if (moved > 0) Field.Moved = true;
     World.StepsWalked += moved;
   };
-  if (held & KEY_UP)
-    walk(1);
-  else if (held & KEY_DOWN)
-    walk(3);
-  if (held & KEY_LEFT)
-    walk(0);
-  else if (held & KEY_RIGHT)
-    walk(2);
+  // Every held direction acts, in this order; with opposite ones held the second turns the
+  // player last and walks back.
+  if (held & KEY_UP) walk(1);
+  if (held & KEY_DOWN) walk(3);
+  if (held & KEY_LEFT) walk(0);
+  if (held & KEY_RIGHT) walk(2);
 }
 
-// What the player's feet touch after walking: a step-on event point runs its script, an exit
-// starts the warp once the player stands well inside it.
+// What the player's feet touch after walking: a step-on event point runs its script (also
+// when the player stands on it without having moved: placed there by a script, or the point
+// put under the feet), an exit starts the warp once the player stands well inside it.
 void CheckFeet() {
   const int32_t cell = FeetCell();
   if (cell != Field.WarpCell) Field.WarpCell = -1;
   if (cell < 0) return;
   const int32_t code = Area.Cells[size_t(cell)];
-  if (Field.Moved && (code & kCellEventPoint)) {
+  if (code & kCellEventPoint) {
     const int32_t slot = code & 3;
     if (Area.EventPoints[size_t(slot)].Trigger == kStepOnTrigger) {
       const int32_t state = World.EventPointStates[size_t(Player.CurrentArea)][size_t(slot)];

@@ -244,6 +244,14 @@ void LoadAreaAt(int32_t area, int32_t entryPoint) {
     const uint32_t w = AreaTables.EncounterWords[size_t(area)][size_t(k / 3)];
     Area.Encounters[size_t(k)] = int32_t(w >> (10 * (k % 3)) & 0x3FF);
   }
+  // A factor of 0 turns the area's random battles off. Handset files may hold 0 there in areas
+  // that list encounters, so a player who misses the battles finds the reason in the log.
+  if (Area.EncounterFactor == 0 &&
+      std::any_of(Area.Encounters.begin(), Area.Encounters.end(), [](int32_t e) { return e != 0; }))
+    LogWarnOnce(fmt::format("field-no-factor-{}", area),
+                fmt::format("Area {} lists encounters but its encounter factor (bits 8..15 of its "
+                            "area word) is 0: it has no random battles",
+                            area));
 
   // The backdrop colour: its index shares the tile set's four bits, but the colour table is
   // shorter; indices past it take the first colour.

@@ -363,11 +363,14 @@ void NormalFrame() {
   if (mailNotice) {
     DrawIcons(false);
     DrawPlaceName(47, false);
-  } else if (!scriptRunning) {
+  } else {
+    // A script plays over the hub as it stands: icons, place name and all.
     DrawStateScreen();
   }
   DrawCutAwayBanner();
   if (scriptRunning) {
+    // The window stays in place while the script speaks; the script's step draws its effect
+    // and then its message over this.
     DrawMessageFrame();
     if (RunScriptFrame() == kScriptEnded) {
       Hub.HelpState = -1;

@@ -279,7 +279,7 @@ void DataCommand(const ScriptCommand& c) {
     case 30:
       return StepCounter(Progress.ScenarioStep, c.B, c.C);
     case 31:
-      return StepCounter(Progress.PlaceFlags[12], c.B, c.C);
+      return StepCounter(Progress.RequestStep, c.B, c.C);
     case 32: {
       if (c.B >= kWaveRows) return void(Ignored("wave row", c.B, c));
       if (c.D >= kWaveEntries) return void(Ignored("wave entry", c.D, c));
@@ -392,6 +392,8 @@ void DisplayCommand(const ScriptCommand& c) {
       ScriptMachine.EffectState = 14;
       ScriptMachine.EffectCounter = c.B;
       FetchMessage(c.C, std::string(), uint32_t(c.D));
+      ScriptMachine.Speaker = kNoPortrait;  // a narrator's line over the dark screen
+      ScriptMachine.HasMessage = true;
       return Pause();
     default:
       ScriptMachine.EffectState = c.A;
@@ -418,6 +420,8 @@ std::optional<std::vector<uint8_t>> ReadScriptBank(int32_t bank) {
 
 void StopScript() {
   ScriptMachine.RunningFlag = kScriptEnded;
+  // The shake moves the scene only while its script runs.
+  ScriptMachine.ShakeOffset = 0;
 }
 
 void StartScript(int32_t number, int32_t bank) {
@@ -454,6 +458,8 @@ void StartScript(int32_t number, int32_t bank) {
         fmt::format("its length {} does not fit the {}-word buffer", length, kScriptBufferWords));
   if (start + size_t(length) > words) return refuse("its words run past the bank");
 
+  // A script started by another one (a call, a jump, a choice) goes on in the same window.
+  if (ScriptMachine.RunningFlag == kScriptEnded) ScriptMachine.HasMessage = false;
   ScriptMachine.ScriptNumber = number;
   ScriptMachine.ScriptBank = bank;
   ScriptMachine.EffectState = 0;
@@ -481,6 +487,7 @@ void ExecuteCommand(int32_t kind) {
     case 0:
       FetchMessage(c.C, std::string(), uint32_t(c.B));
       m.Speaker = m.ScriptBank == 1 && c.A > 19 ? c.A + 100 : c.A;
+      m.HasMessage = true;
       return Pause();
     case 1:
       return DisplayCommand(c);
@@ -493,10 +500,21 @@ void ExecuteCommand(int32_t kind) {
 
 int32_t ScriptFrameStep(int32_t kind) {
   ScriptMachineRecord& m = ScriptMachine;
-  if (m.RunningFlag == kScriptEnded) return kScriptEnded;
+  if (m.RunningFlag == kScriptEnded) {
+    m.ShakeOffset = 0;
+    return kScriptEnded;
+  }
   DrawScriptEffect();
-  if (kind == 2 || kind == 3) return kScriptRunning;
-  if (kind == 1) {
+  // The message window goes over the effect. Through a pause that is not a message of its own
+  // (a wait, the dark screen of display 14) the script's message stays, still typing but
+  // without the arrow or the choice cursor, as no key is read then.
+  if (kind != 0) {
+    if (m.HasMessage) {
+      DrawMessageFrame();
+      DrawPortrait(m.Speaker);
+      DrawMessageMarks(false, false);
+    }
+    if (kind != 1) return kScriptRunning;
     --m.WaitCounter;
     return m.WaitCounter >= 1 ? kScriptPaused : kScriptRunning;
   }
@@ -568,11 +586,11 @@ bool ScriptCondition(int32_t d, int32_t c) {
     case 9:
       return Progress.ScenarioStep >= c;
     case 10:
-      return Progress.PlaceFlags[12] >= c;
+      return Progress.RequestStep >= c;
     case 11:
       return Progress.ScenarioStep == c;
     case 12:
-      return Progress.PlaceFlags[12] == c;
+      return Progress.RequestStep == c;
     case 13:
       return Store.ScratchpadHeader[kHeaderEndingMarker] != 0;
     case 14:

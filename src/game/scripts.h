@@ -57,6 +57,9 @@ struct ScriptMachineRecord {
   int32_t EffectX = 0, EffectY = 0;  // map position of effect 13
   int32_t PendingChoice = 0;         // script started when the first option is taken
   int32_t Speaker = 31;              // portrait code of the message shown
+  // The script (or the one it chained from) has put a message in the window, which then stays
+  // on screen through its pauses.
+  bool HasMessage = false;
   std::array<int32_t, kPlaceFigureCount> PlaceFigures{31, 31, 31};
   std::array<FieldFigure, kFieldFigureCount> FieldFigures{};
   int32_t ShakeOffset = 0;  // horizontal offset effect 9 asks the scene to draw at

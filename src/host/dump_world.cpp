@@ -19,6 +19,8 @@ void DumpWorld(nlohmann::json& j) {
   j["Skorlets"] = Player.Skorlets;
   j["ChapterCounter"] = Progress.ChapterCounter;
   j["ChapterMarker"] = Progress.ChapterMarker;
+  j["ScenarioStep"] = Progress.ScenarioStep;
+  j["RequestStep"] = Progress.RequestStep;
   j["SkillCounts"] = Skills.SkillCounts;
   j["AttackLevel"] = Skills.AttackLevel;
   j["ChargeLevel"] = Skills.ChargeLevel;

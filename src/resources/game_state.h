@@ -82,8 +82,10 @@ struct ProgressRecord {
   int32_t MailCount = 0;       // e-mails delivered, at most 18
   int32_t MailReadFlags = 0;   // bit (count - 1 - i): e-mail i has been read
   int32_t AreasOpen = 0;
-  int32_t ScenarioStep = 0;      // the scenario's step word (the story counter of the scripts)
-  int32_t RequestStep = 0;       // the request's step word
+  int32_t ScenarioStep = 0;  // the scenario's step word (the story counter of the scripts)
+  // The request's step word: the counter the scripts keep as place flag 12 (data operation 31,
+  // conditions 10 and 12). Saved, and cleared whenever a request is installed or cleared.
+  int32_t RequestStep = 0;
   int32_t RequestCompleted = 0;  // the current request is finished (place flag 9)
   int32_t CurrentRequest = 0;    // id of the current (or just completed) request, 0 none
   int32_t RequestBoardCount = 0;
@@ -93,7 +95,8 @@ struct ProgressRecord {
   std::array<int32_t, kProgressCounterCount> ProgressCounters{};  // 0..3 each
   int32_t SpareWord = 0;                                          // kept in the save record, no use
   int32_t SeriesScore = 0;
-  // Scene flags scripts set and test; flag 9 is RequestCompleted, not kept here.
+  // Scene flags scripts set and test; flag 9 is RequestCompleted and flag 12 RequestStep, not
+  // kept here.
   std::array<int32_t, kPlaceFlagCount> PlaceFlags{};
   bool operator==(const ProgressRecord&) const = default;
 };

@@ -548,7 +548,8 @@ void PutNewGameState() {
   Progress.RequestBoardCount = 0;
   Progress.ChapterCounter = 1;
   Progress.ChapterMarker = -1;
-  for (int32_t flag : {0, 1, 11, 12}) Progress.PlaceFlags[flag] = 0;
+  for (int32_t flag : {0, 1, 11}) Progress.PlaceFlags[flag] = 0;
+  Progress.RequestStep = 0;       // place flag 12
   Progress.RequestCompleted = 0;  // place flag 9
   Progress.SeriesScore = 0;
   Progress.SpareWord = 0;
