@@ -161,7 +161,7 @@ TEST_F(BattleMotion, ActorsArePaintedStepByStepFromTheirAnimationTables) {
 
 // A void panel keeps its face: drawing the face again over the panel image changes nothing.
 TEST_F(BattleMotion, AVoidPanelIsDrawnWithItsFaceButNoStatus) {
-  PanelAt(1, 0).Status = kPanelVoid;
+  PanelAt(1, 0).Status = PanelAt(1, 0).ShownStatus = kPanelVoid;
   BattleField.RepaintAll = true;
   RefreshPanelImage();
   const Pixels shown = Shot([] { ScreenGraphics.DrawImage(Canvases[0], 0, 0); });

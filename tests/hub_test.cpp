@@ -413,11 +413,11 @@ TEST_F(HubFrames, ScriptBattleFlashesThenHandsOverToTheBattle) {
 // The hub enters a battle through the field's striped wipe: after the first step, drawing that
 // wipe again changes nothing, and its first bands are black.
 TEST_F(HubFrames, AScriptBattleStartsWithTheFieldsStripedWipe) {
+  AppContext& app = test::OffscreenApp(1);
   At(0);
   ScriptRequests.PendingEncounter = 12;
   ScriptRequests.TransitionCountdown = 1;
   Step();
-  AppContext& app = test::OffscreenApp(1);
   int32_t w = 0, h = 0;
   const auto shown = test::ScreenPixels(app, w, h);
   DrawBattleWipe(1);
