@@ -43,6 +43,29 @@ TEST_F(AttackTest, BusterPowerByAttackLevelAndBusterMaxMode) {
   }
 }
 
+// Element 3 on ice and element 1 on a healing panel hit double; only the healing panel turns
+// normal.
+TEST_F(AttackTest, BonusPanelsDoubleTheHitAndOnlyTheHealingPanelIsUsedUp) {
+  struct Case {
+    int32_t element, panel, wantHp, wantPanel;
+  };
+  const Case cases[] = {{3, kPanelIce, 180, kPanelIce},
+                        {1, kPanelHealing, 180, kPanelNormal},
+                        {2, kPanelIce, 190, kPanelIce}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    ResetBattleState();
+    Navi.HP = Navi.MaxHP = 1000;
+    SetChip(30, 0, 10, c.element, kFxBusterAction);
+    AddVirus(0, 9, 0, 4, 1);
+    PanelAt(4, 1).Status = c.panel;
+    ASSERT_EQ(SpawnAttack(0, 30, 3, 1, 1, kOwnerNavi), 1);
+    EXPECT_TRUE(HitAt(0, 4, 1));
+    EXPECT_EQ(Viruses.Slots[0].HP, c.wantHp);
+    EXPECT_EQ(PanelAt(4, 1).Status, c.wantPanel);
+  }
+}
+
 TEST_F(AttackTest, AFullPoolHandsSlot29ToTheNextSpawn) {
   for (int32_t i = 0; i < kAttackSlots; ++i) {
     ASSERT_EQ(SpawnAttackAnywhere(kEffectExplosion, i % 6, i % 3, 0, kOwnerEffect), i);

@@ -2,7 +2,9 @@
 // survival, barrier, the halving panel, weakness and deletion.
 #include "battle/attacks.h"
 #include "battle/battle_step.h"
+#include "battle/field_objects.h"
 #include "battle/navi.h"
+#include "battle/viruses.h"
 #include "battle_fixture.h"
 #include "resources/game_state.h"
 #include "resources/skill_effects.h"
@@ -171,6 +173,103 @@ TEST_F(NaviTest, AChipUsedWhileMovingIsDeferredToTheNextFrames) {
   EXPECT_EQ(Navi.Row, 0);
   EXPECT_EQ(Navi.DeferredUse, -1);
   EXPECT_EQ(Battle.NextChipIndex, -1);
+  EXPECT_EQ(NaviObjects(), std::vector<int32_t>{20});
+}
+
+TEST_F(NaviTest, TheDeletingHitStillCountsAndSetsItsTimers) {
+  Navi.HP = 10;
+  ASSERT_TRUE(DamageNavi(1, 50, 0));
+  EXPECT_EQ(Navi.HP, 0);
+  EXPECT_EQ(Battle.DeletionStep, -1);
+  EXPECT_EQ(Navi.DeathTimer, 16);
+  EXPECT_EQ(Battle.TimesDamaged, 1);
+  EXPECT_EQ(Navi.Invincibility, 30);
+  EXPECT_EQ(Navi.Stagger, 15);
+}
+
+// A pushable field object is pushed in whichever direction the navi steps: it slides on to a
+// free panel, or its life ends on the spot (an explosion, and a cracked panel under it breaks,
+// so the navi cannot follow).
+TEST_F(NaviTest, FieldObjectsArePushedInEveryDirection) {
+  struct Case {
+    const char* what;
+    uint32_t key;
+    int32_t objectColumn, objectRow, panel;
+    bool wantSlid;
+    int32_t wantColumn, wantRow;  // of the navi
+  };
+  const Case cases[] = {
+      {"up, off the grid", KEY_UP, 1, 0, kPanelNormal, false, 1, 0},
+      {"down, off the grid", KEY_DOWN, 1, 2, kPanelNormal, false, 1, 2},
+      {"left, off the grid", KEY_LEFT, 0, 1, kPanelNormal, false, 0, 1},
+      {"right, on to the next panel", KEY_RIGHT, 2, 1, kPanelNormal, true, 2, 1},
+      {"up, ending on a cracked panel", KEY_UP, 1, 0, kPanelCracked, false, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetBattleState();
+    Navi.HP = Navi.MaxHP = 100;
+    PanelAt(1, 1).Occupant = kOccupantNavi;
+    PanelAt(c.objectColumn, c.objectRow).Status = c.panel;
+    InitFieldObject(4, 1, c.objectColumn, c.objectRow, 0);
+    Press(c.key);
+    RunFrames(3);
+    const FieldObject& f = FieldObjects.Slots[4];
+    EXPECT_EQ(f.Active != 0, c.wantSlid);
+    if (c.wantSlid) {
+      EXPECT_EQ(PanelAt(3, 1).Occupant, kOccupantFieldObject + 4);
+    }
+    EXPECT_EQ(Navi.Column, c.wantColumn);
+    EXPECT_EQ(Navi.Row, c.wantRow);
+    if (c.panel == kPanelCracked) {
+      EXPECT_EQ(PanelAt(1, 0).Status, kPanelBroken);
+    }
+  }
+}
+
+// Only a leftward slide on ice pushes a field object out of its way; a rightward one stops in
+// front of it.
+TEST_F(NaviTest, AnIceSlideToTheRightStopsAtAFieldObject) {
+  struct Case {
+    uint32_t key;
+    int32_t start, objectColumn, wantColumn;
+    bool wantObject;
+  };
+  for (const Case c : {Case{KEY_RIGHT, 0, 2, 1, true}, Case{KEY_LEFT, 2, 0, 0, false}}) {
+    SCOPED_TRACE(c.key);
+    ResetBattleState();
+    Navi.HP = Navi.MaxHP = 100;
+    Navi.Column = c.start;
+    PanelAt(c.start, 1).Occupant = kOccupantNavi;
+    PanelAt(1, 1).Status = kPanelIce;
+    InitFieldObject(4, 1, c.objectColumn, 1, 0);
+    Press(c.key);
+    RunFrames(4);
+    EXPECT_EQ(Navi.Column, c.wantColumn);
+    EXPECT_EQ(FieldObjects.Slots[4].Active != 0, c.wantObject);
+  }
+}
+
+// Opening the chip selection stills every animation: the navi is free at once (the attack it
+// had started still comes out), a virus's attack animation is over; and every action starts
+// at the first step of its animation.
+TEST_F(NaviTest, OpeningTheChipSelectionSendsEveryAnimationBackToIdle) {
+  SetChip(20, 0, 50, 0, kFxChargedAction);  // spawned one frame after the use
+  Battle.ChipQueue[0] = BootTables.ChipData[20];
+  Battle.NextChipIndex = 0;
+  AddVirus(0, 9, 0, 5, 0);
+  StartAttack(0, 0);
+  ASSERT_NE(Viruses.Slots[0].Busy, 0);
+  Navi.AnimStep = 9;
+  Press(KEY_A);
+  ASSERT_NE(Navi.ActionAnim, 0);
+  EXPECT_EQ(Navi.AnimStep, 0);
+  Battle.CustomGauge = 128;
+  uint32_t key = KEY_R;
+  ASSERT_EQ(StepActionFrame(key, 0), StepResult::kOpenChipSelect);
+  EXPECT_EQ(Navi.ActionAnim, 0);
+  EXPECT_EQ(Viruses.Slots[0].Busy, 0);
+  RunFrames(1);
   EXPECT_EQ(NaviObjects(), std::vector<int32_t>{20});
 }
 

@@ -6,6 +6,7 @@
 
 #include "boot_content.h"
 #include "resources/game_state.h"
+#include "game/field.h"
 #include "game/hub.h"
 #include "game/message_window.h"
 #include "game/scene_flow.h"
@@ -407,6 +408,24 @@ TEST_F(HubFrames, ScriptBattleFlashesThenHandsOverToTheBattle) {
   EXPECT_EQ(Scene.GameMode, kModeBattle);
   EXPECT_EQ(Scene.ReturnMode, kModeLocationHub);
   EXPECT_EQ(ScriptRequests.TransitionCountdown, 8);
+}
+
+// The hub enters a battle through the field's striped wipe: after the first step, drawing that
+// wipe again changes nothing, and its first bands are black.
+TEST_F(HubFrames, AScriptBattleStartsWithTheFieldsStripedWipe) {
+  AppContext& app = test::OffscreenApp(1);
+  At(0);
+  ScriptRequests.PendingEncounter = 12;
+  ScriptRequests.TransitionCountdown = 1;
+  Step();
+  int32_t w = 0, h = 0;
+  const auto shown = test::ScreenPixels(app, w, h);
+  DrawBattleWipe(1);
+  EXPECT_EQ(test::ScreenPixels(app, w, h), shown);
+  for (const auto& [x, y] : {std::pair{10, 10}, std::pair{220, 30}}) {
+    const uint8_t* p = &shown[(size_t(y) * size_t(w) + size_t(x)) * 4];
+    EXPECT_EQ(p[0] | p[1] | p[2], 0) << x << ", " << y;
+  }
 }
 
 TEST_F(HubFrames, JackOutArrivesWithTheTransitionThenTheArrivalScript) {

@@ -348,6 +348,7 @@ int32_t SpawnAttack(int32_t slot, int32_t kind, int32_t column, int32_t row, int
   o.HitEvery = pattern.HitEvery;
   o.MoveStart = pattern.MoveStart;
   o.Sprite = pattern.Sprite;
+  o.Layer = pattern.Layer;
   ChooseTarget(o);
   ++Battle.SpawnCounter;
   return 1;
@@ -416,9 +417,11 @@ bool HitAt(int32_t slot, int32_t column, int32_t row) {
     return false;
   }
   PanelRecord& p = PanelAt(column, row);
-  const bool bonus =
-      (o.Element == 3 && p.Status == kPanelIce) || (o.Element == 1 && p.Status == kPanelHealing);
-  const int32_t amount = (bonus ? 2 : 1) * o.Power;
+  // Element 3 on ice and element 1 on a healing panel hit double; only the healing panel is
+  // used up by it (the ice stays).
+  const bool onIce = o.Element == 3 && p.Status == kPanelIce;
+  const bool onHealing = o.Element == 1 && p.Status == kPanelHealing;
+  const int32_t amount = (onIce || onHealing ? 2 : 1) * o.Power;
   bool hit = false;
   const int32_t fieldObject =
       p.Occupant >= kOccupantFieldObject ? p.Occupant - kOccupantFieldObject : -1;
@@ -483,7 +486,7 @@ bool HitAt(int32_t slot, int32_t column, int32_t row) {
       hit = true;
     }
   }
-  if (hit && bonus) {
+  if (hit && onHealing) {
     p.Status = kPanelNormal;
     p.Repaint = true;
   }
@@ -612,9 +615,9 @@ void RemoveAttack(int32_t slot) {
   AttackObject& o = Slot(slot);
   o.Active = 0;
   for (VirusRecord& v : Viruses.Slots) {
+    // Only the reference goes: the barrier's HP is the virus's and ends when damage breaks it.
     if (v.BarrierSlot == slot) {
       v.BarrierSlot = -1;
-      v.BarrierHP = 0;
       if (v.Kind == 12) v.Stance = 0;
     }
     if (v.AttachedSlot == slot) v.AttachedSlot = -1;

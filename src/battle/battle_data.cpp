@@ -69,7 +69,8 @@ PatternInfo PatternAt(int32_t pattern) {
   p.Behaviour = Byte(t[0], 3);
   p.TargetMode = Byte(t[0], 2);
   p.Lifetime = Byte(t[0], 1);
-  p.Sprite = Byte(t[0], 0);
+  p.Sprite = Byte(t[0], 0) & 63;
+  p.Layer = Byte(t[0], 0) >> 6;
   p.TargetDX = SignedByte(t[1], 3);
   p.TargetDY = SignedByte(t[1], 2);
   p.HitFrom = Byte(t[1], 1);

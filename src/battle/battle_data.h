@@ -36,11 +36,21 @@ enum TargetMode : int32_t {
   kTargetFrontColumn = 6,  // the three panels of the other side's first column in its row
 };
 
+// Where an attack object is drawn: with the actors of its row (the field pass), on the panels
+// under every actor (behind, then ground), or over every actor (overlay).
+enum AttackLayer : int32_t {
+  kLayerRow = 0,
+  kLayerBehind = 1,
+  kLayerGround = 2,
+  kLayerOverlay = 3,
+};
+
 struct PatternInfo {
   int32_t Behaviour = 0;
   int32_t TargetMode = kTargetOwnPanel;
   int32_t Lifetime = 0;  // frames; 0: until it leaves the grid (moving) or after its hit
-  int32_t Sprite = 0;
+  int32_t Sprite = 0;    // animation (or, without one, frame) of the attack sheet: 0..63
+  int32_t Layer = kLayerRow;
   int32_t TargetDX = 0, TargetDY = 0;
   int32_t HitFrom = 0, HitEvery = 0;
   int32_t Move = 0, SpeedU = 0, SpeedS = 0, MoveStart = 0;

@@ -219,7 +219,7 @@ void DeletionFrame() {
   FillBattleBands();
   const int32_t s = Battle.DeletionStep;
   if (s <= 15) {
-    const int32_t h = BannerHeight(s - 1);
+    const int32_t h = DeletionBannerHeight(s - 1);
     DrawFrameStrip(kBattleHudSheet, kDeletionBannerFrame, 52, 104, h);
     DrawFrameStrip(kBattleHudSheet, kDeletionBannerFrame + 1, 128, 104, h);
   }

@@ -17,6 +17,13 @@ int32_t BannerHeight(int32_t step) {
   return kHeights[size_t(std::clamp(step, 0, 15))];
 }
 
+int32_t DeletionBannerHeight(int32_t step) {
+  // The deletion text overshoots once and is back at 16 on its fifth frame.
+  static constexpr std::array<int32_t, 16> kHeights = {4,  9,  16, 18, 16, 16, 16, 16,
+                                                       16, 16, 16, 16, 16, 16, 16, 16};
+  return kHeights[size_t(std::clamp(step, 0, 15))];
+}
+
 void DrawFrameStrip(int32_t sheet, int32_t frame, int32_t x, int32_t y, int32_t height) {
   if (sheet < 0 || sheet >= kFrameSheetCount || frame < 0 ||
       frame >= int32_t(Sheets.FrameW[size_t(sheet)].size())) {

@@ -23,6 +23,8 @@ inline constexpr int32_t kResultsSheet = 44;
 
 // The height of a growing banner at step 0..15: grows past 16, then settles on it.
 int32_t BannerHeight(int32_t step);
+// The same for the deletion text, which has its own heights.
+int32_t DeletionBannerHeight(int32_t step);
 // Draws the middle `height` rows of a frame, centred on the frame's own middle row, with the
 // frame's top-left at (x, y + (16 - height) / 2) for a 16-row banner.
 void DrawFrameStrip(int32_t sheet, int32_t frame, int32_t x, int32_t y, int32_t height);

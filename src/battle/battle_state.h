@@ -131,8 +131,8 @@ struct VirusRecord {
   int32_t DecisionCounter = 0, Phase = 0, MovesLeft = 0;
   bool Floating = false, Hidden = false;
   int32_t Width = 40, Height = 24;
-  int32_t Stance = 0;  // a pose the painter shows (shield, shielded, deleting)
-  int32_t AnimStep = 0;
+  int32_t Stance = 0;  // a pose the painter shows (1 alert, 2 shielded, 5 shield, 9 deleting)
+  int32_t AnimSlot = 0, AnimStep = 0;  // the animation of its kind the painter plays, and where
   std::string Name;
   bool operator==(const VirusRecord&) const = default;
 };
@@ -180,6 +180,7 @@ struct AttackObject {
   int32_t VirusSlot = -1;  // the virus whose attack this is
   // The pattern the action names: target mode, lifetime, hit frames, movement start, sprite.
   int32_t TargetMode = 0, Lifetime = 0, HitFrom = 0, HitEvery = 0, MoveStart = 0, Sprite = 0;
+  int32_t Layer = 0;  // the painting pass it is drawn in (see battle_paint.h)
   int32_t TargetDX = 0, TargetDY = 0;
   bool operator==(const AttackObject&) const = default;
 };
@@ -226,6 +227,7 @@ struct BattleControlRecord {
   int32_t RecoveryUsed = 0;
   int32_t DeletionStep = 0;
   int32_t MultiDeleteTimer = 0, MultiDeleteBanner = 0;
+  int32_t MultiDeleteShown = 0;  // the count the banner shows in this frame's painting, 0 none
   int32_t MultiDeleteCount = 1, MultiDeleteBonus = 0;
   int32_t RewardVirus = -1;                 // the slot that holds the reward, -1 none
   int32_t RewardKind = 0, RewardLevel = 0;  // kept: the slot is cleared when its virus ends

@@ -52,9 +52,13 @@ bool AnnouncementAsked() {
   return true;
 }
 
+// The banner's place in the frame: a banner started later in this frame shows from the next
+// one, and its last frame still shows the count it ends.
 void StepMultiDelete() {
+  Battle.MultiDeleteShown = 0;
   if (Battle.MultiDeleteBanner > 0) {
     Battle.MultiDeleteBonus = 2 * Battle.MultiDeleteCount - 2;
+    Battle.MultiDeleteShown = Battle.MultiDeleteCount;
     if (--Battle.MultiDeleteBanner == 0) Battle.MultiDeleteCount = 1;
   }
 }
@@ -62,8 +66,19 @@ void StepMultiDelete() {
 }  // namespace
 
 void SettleAnimations() {
+  // Every running animation goes back to idle; an attack already under way still comes out
+  // (its pending object is kept), and the timers are kept for the restore.
+  Navi.ActionAnim = 0;
+  Navi.ActionFrames = 0;
+  Navi.AnimStep = 0;
   Navi.SavedInvincibility = Navi.Invincibility;
-  for (VirusRecord& v : Viruses.Slots) v.SavedInvincibility = v.Invincibility;
+  for (VirusRecord& v : Viruses.Slots) {
+    v.SavedInvincibility = v.Invincibility;
+    if (!v.Alive || v.DeletionTimer > 0) continue;
+    v.Busy = v.BusyFrames = 0;
+    if (v.Stance == 5) v.Stance = 0;
+    v.AnimStep = 0;
+  }
 }
 
 bool CheckCounterStrike() {

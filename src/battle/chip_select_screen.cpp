@@ -175,8 +175,9 @@ void WaveBanner() {
   DrawFrameStrip(kBattleHudSheet, kWaveBannerFrame, 52, 104, h);
   DrawFrameStrip(kBattleHudSheet, kWaveBannerFrame + 1, 120, 104, h);
   const int32_t wave = Battle.WaveIndex;
+  // Two digits always: the first waves read 01, 02, ...
   DrawFrameStrip(kBattleHudSheet, kWaveDigitFrame + wave % 10, 120, 104, h);
-  if (wave >= 10) DrawFrameStrip(kBattleHudSheet, kWaveDigitFrame + wave / 10 % 10, 112, 104, h);
+  DrawFrameStrip(kBattleHudSheet, kWaveDigitFrame + wave / 10 % 10, 112, 104, h);
   if (ChipSelect.ScreenAnim++ >= kWaveBannerFrames) {
     Battle.DeleteTime = 1;
     Battle.CustomGauge = 0;

@@ -97,20 +97,21 @@ int32_t PushableObjectOn(int32_t column, int32_t row) {
   return f.Active && f.Pushable ? slot : -1;
 }
 
-bool PushFieldObject(int32_t column, int32_t row, int32_t dx) {
+bool PushFieldObject(int32_t column, int32_t row, int32_t dx, int32_t dy) {
   const int32_t slot = PushableObjectOn(column, row);
   if (slot < 0) return false;
   FieldObject& f = FieldObjects.Slots[size_t(slot)];
-  const int32_t next = column + dx;
-  PanelAt(column, row).Occupant = 0;
-  // The object slides on to the next panel when it can stand there; otherwise it breaks up.
-  if (OnGrid(next, row) && PanelAt(next, row).Occupant == 0 && PanelAt(next, row).Status > 0) {
-    f.Column = next;
-    PanelAt(next, row).Occupant = kOccupantFieldObject + slot;
+  const int32_t nextColumn = column + dx, nextRow = row + dy;
+  // The object slides on to the next panel when it can stand there; otherwise its life ends
+  // there and then, as at the end of its lifetime.
+  if (OnGrid(nextColumn, nextRow) && PanelAt(nextColumn, nextRow).Occupant == 0 &&
+      PanelAt(nextColumn, nextRow).Status > 0) {
+    PanelAt(column, row).Occupant = 0;
+    f.Column = nextColumn;
+    f.Row = nextRow;
+    PanelAt(nextColumn, nextRow).Occupant = kOccupantFieldObject + slot;
   } else {
-    f.Column = next;
-    f.Active = 0;
-    SpawnAttackAnywhere(kEffectExplosion, column, row, 0, kOwnerEffect);
+    EndFieldObject(slot);
   }
   return true;
 }

@@ -28,6 +28,7 @@ void StartHitReaction() {
   Navi.PendingAttack = -1;
   Navi.ActionAnim = kHitReactionAnim;
   Navi.ActionFrames = std::max(Navi.Stagger, 1);
+  Navi.AnimStep = 0;
   RemoveChargeEffect();
   Navi.ChargeCounter = 0;
 }
@@ -66,7 +67,12 @@ void MoveNavi() {
     const int32_t d = Navi.MoveRequest - 5;
     TryMove(kMoveDX[size_t(d)], kMoveDY[size_t(d)], 1);
     const bool onIce = PanelAt(Navi.Column, Navi.Row).Status == kPanelIce;
-    if (Navi.Element != 2 && onIce && TryMove(kMoveDX[size_t(d)], kMoveDY[size_t(d)], 2)) {
+    // Only a leftward slide pushes a field object out of its way; any other stops at it.
+    const int32_t c = Navi.Column + kMoveDX[size_t(d)], r = Navi.Row + kMoveDY[size_t(d)];
+    const bool objectAhead =
+        OnGrid(c, r) && PanelAt(c, r).Occupant >= kOccupantFieldObject && d != 1;
+    if (Navi.Element != 2 && onIce && !objectAhead &&
+        TryMove(kMoveDX[size_t(d)], kMoveDY[size_t(d)], 2)) {
       // Keeps sliding: the same move runs again next frame.
     } else {
       Navi.MoveRequest = 0;
@@ -178,8 +184,10 @@ void ComputeChipGrouping() {
 
 void UseChip(int32_t) {
   const int32_t index = Battle.NextChipIndex;
-  if (Navi.ActionAnim != 0 || index < 0 || index > kBusterQueueSlot || Navi.Stun > 0 ||
-      Navi.HitLock > 0 || Navi.HP <= 0) {
+  // An attack still to come out keeps the navi from starting another (after an announcement
+  // has stilled its animation, the attack is still pending).
+  if (Navi.ActionAnim != 0 || Navi.PendingAttack >= 0 || index < 0 || index > kBusterQueueSlot ||
+      Navi.Stun > 0 || Navi.HitLock > 0 || Navi.HP <= 0) {
     return;
   }
   if (Navi.MoveRequest >= 6) {
@@ -192,6 +200,7 @@ void UseChip(int32_t) {
   const ActionInfo action = ActionAt(record.Action);
   Navi.ActionAnim = std::max(action.Animation, 2);
   Navi.ActionFrames = action.SpawnDelay + kActionTailFrames;
+  Navi.AnimStep = 0;  // every action starts at its first step
   Navi.AttackDelay = action.SpawnDelay;
   Navi.PendingAttack = record.Number;
   Navi.PendingChipSlot = index;
@@ -220,9 +229,9 @@ int32_t TryMove(int32_t dx, int32_t dy, int32_t mode) {
     return 0;
   }
   if (target.Occupant != 0 && target.Occupant != kOccupantNavi) {
-    if (dx == 0 || PushableObjectOn(c, r) < 0) return 0;
+    if (PushableObjectOn(c, r) < 0) return 0;
     if (mode == 2) return 1;
-    if (!PushFieldObject(c, r, dx)) return 0;
+    if (!PushFieldObject(c, r, dx, dy)) return 0;
   }
   if (mode == 2) return 1;
   if (mode == 1) {
@@ -264,22 +273,21 @@ bool DamageNavi(int32_t type, int32_t amount, int32_t hitElement) {
     return true;
   }
   Battle.DamageTaken += std::min(amount, Navi.HP);
+  const int32_t staggerBefore = Navi.Stagger;
   if (amount >= Navi.HP) {
     if (HasSkill(kSkillSurvive) && Navi.HP >= 2) {
       Navi.HP = 1;
     } else {
+      // The deletion starts; the hit itself still counts and sets its timers below.
       Navi.HP = 0;
       Battle.DeletionStep = -1;
       Navi.DeathTimer = 16;
       Navi.Invincibility = Navi.Stagger = 16;
-      Navi.HitFlash = 1;
       StartHitReaction();
-      return true;
     }
   } else {
     Navi.HP -= amount;
   }
-  const int32_t staggerBefore = Navi.Stagger;
   if (type == 1) {
     Navi.Invincibility = 30;
     Navi.Stagger = 15;
@@ -348,6 +356,7 @@ void UpdateNavi() {
   if (Navi.ActionAnim != 0 && --Navi.ActionFrames <= 0) {
     Navi.ActionAnim = 0;
     Navi.ActionFrames = 0;
+    Navi.AnimStep = 0;
   }
 }
 

@@ -40,14 +40,14 @@ bool Approach(VirusRecord& v, int32_t variant, int32_t postDelay) {
   return true;
 }
 
-// A random direction, then the next, the opposite and the previous one. With `avoidColumn`
-// the random direction is not taken when it would end in that column (a step into it, or
-// along it); the other three may.
+// A random direction, then the next, the opposite and the previous one. A virus standing in
+// `avoidColumn` does not take the random direction when it would keep it there (a step along
+// the column); the other three may.
 bool Wander(VirusRecord& v, int32_t avoidColumn = -1) {
   const int32_t d = RandomBelow(4);
   for (int32_t i : {0, 1, 2, 3}) {
     const size_t dir = size_t((d + i) % 4);
-    if (i == 0 && v.Column + kDirDX[dir] == avoidColumn) continue;
+    if (i == 0 && v.Column == avoidColumn && v.Column + kDirDX[dir] == avoidColumn) continue;
     if (StepVirus(v.Slot, kDirDX[dir], kDirDY[dir])) return true;
   }
   return false;
@@ -232,7 +232,7 @@ void RunVirusBehaviour(VirusRecord& v) {
       break;
     case 10:
       if (!Ready(v, 8)) break;
-      Wander(v, 4);  // keeps off the column in front of the back row, unless cornered
+      Wander(v, 4);  // from column 4 its first choice leads out of that column
       if (CountMove(v, RandomBelow(3) - L / 2 + 3)) Attack(v, 0, std::max(1, 20 - 3 * L));
       break;
     case 11:
@@ -248,18 +248,15 @@ void RunVirusBehaviour(VirusRecord& v) {
       }
       break;
     case 12:
+      // Raises its barrier once; while it holds, the variant turns every 8 frames and each
+      // turn to variant 0 is an attack. Once damage has broken it the virus stands bare.
       if (v.Phase == 0) {
         v.Phase = 1;
-        Attack(v, 1, 8);  // raises the barrier
-        v.Stance = 2;
-      } else if (v.BarrierHP > 0 || v.BarrierSlot >= 0) {
-        if (Ready(v, 8)) {
-          v.Variant ^= 1;
-          if (v.Variant == 0) Attack(v, 0, 8);
-        }
-      } else if (Ready(v, 30)) {
         Attack(v, 1, 8);
         v.Stance = 2;
+      } else if (v.BarrierHP > 0 && Ready(v, 8)) {
+        v.Variant ^= 1;
+        if (v.Variant == 0) Attack(v, 0, 8);
       }
       break;
     case 13:
@@ -286,11 +283,12 @@ void RunVirusBehaviour(VirusRecord& v) {
       break;
     case 15:
       if (!Ready(v, 25)) break;
+      // Approaches; aligned it marks the navi's panel first. A step that fails attacks too.
       if (Navi.Row == v.Row) {
         SpawnAttackAnywhere(kEffectMove, Navi.Column, Navi.Row, 0, kOwnerEffect);
         Attack(v, 0, 15);
-      } else {
-        StepVirus(v.Slot, 0, Navi.Row < v.Row ? -1 : 1);
+      } else if (!StepVirus(v.Slot, 0, Navi.Row < v.Row ? -1 : 1)) {
+        Attack(v, 0, 15);
       }
       break;
     case 16: {

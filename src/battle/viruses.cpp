@@ -98,10 +98,9 @@ void SpawnVirusAttack(VirusRecord& v) {
       Battle.AnnounceOnEnemySide = 1;
       Battle.AnnouncedName = kVirusAnnouncements[size_t(std::min(2, v.Variant / 3 + v.Kind / 31))];
     }
-    if (LastingObject(v.Kind, v.Variant)) {
-      RemoveAttached(v);
-      v.AttachedSlot = slot;
-    }
+    // The new lasting object becomes the one the virus holds; the one it held before stays on
+    // the field under its own rules (for kind 12 that is its barrier, which only damage ends).
+    if (LastingObject(v.Kind, v.Variant)) v.AttachedSlot = slot;
   }
   v.PendingAttack = -1;
 }
@@ -109,9 +108,11 @@ void SpawnVirusAttack(VirusRecord& v) {
 void AnimateMove(VirusRecord& v) {
   if (v.MoveState < 1 || v.MoveState > 4) return;
   const int32_t d = v.MoveState;
-  v.SubX += kMoveDX[size_t(d)] * v.Speed;
-  v.SubY += kMoveDY[size_t(d)] * std::max(1, v.Speed * 3 / 5);
-  if (v.SubX > -20 && v.SubX < 20 && v.SubY > -12 && v.SubY < 12) return;
+  // Both directions at the kind's speed; the move ends once the offset passes the half panel.
+  const int32_t speed = std::max(1, v.Speed);
+  v.SubX += kMoveDX[size_t(d)] * speed;
+  v.SubY += kMoveDY[size_t(d)] * speed;
+  if (v.SubX >= -20 && v.SubX <= 20 && v.SubY >= -12 && v.SubY <= 12) return;
   v.Column += kMoveDX[size_t(d)];
   v.Row += kMoveDY[size_t(d)];
   v.SubX = v.SubY = 0;
@@ -183,7 +184,7 @@ int32_t StepVirus(int32_t slot, int32_t dx, int32_t dy) {
     return 0;
   }
   if (target.Occupant != 0) {
-    if (dx == 0 || PushableObjectOn(c, r) < 0 || !PushFieldObject(c, r, dx)) return 0;
+    if (PushableObjectOn(c, r) < 0 || !PushFieldObject(c, r, dx, dy)) return 0;
   }
   target.Occupant = kOccupantVirus + slot;
   PanelRecord& old = PanelAt(v.Column, v.Row);
@@ -283,13 +284,14 @@ int32_t DamageVirus(int32_t slot, int32_t type, int32_t amount, int32_t hitEleme
     v.BarrierHP -= amount;
     amount = 0;
     if (v.BarrierHP <= 0) {
+      // The barrier breaks: what it could not hold passes on to the virus.
       amount = -v.BarrierHP;
       v.BarrierHP = 0;
-      if (v.Kind == 12) {
-        v.Stance = 0;
-      } else if (v.BarrierSlot >= 0) {
+      if (v.Kind == 12) v.Stance = 0;
+      if (v.BarrierSlot >= 0) {
         const int32_t s = v.BarrierSlot;
         v.BarrierSlot = -1;
+        if (v.AttachedSlot == s) v.AttachedSlot = -1;
         RemoveAttack(s);
       }
     }
@@ -310,7 +312,9 @@ int32_t DamageVirus(int32_t slot, int32_t type, int32_t amount, int32_t hitEleme
     v.Invincibility = 0;
   }
   v.HitFlash = 2;
-  if (type > 0 && HasLastingObjects(v.Kind) && v.AttachedSlot >= 0) {
+  // A hit ends the lasting object the virus holds, never its barrier: only damage breaks that.
+  if (type > 0 && HasLastingObjects(v.Kind) && v.AttachedSlot >= 0 &&
+      v.AttachedSlot != v.BarrierSlot) {
     RemoveAttached(v);
     v.PendingAttack = -1;
     v.Busy = v.BusyFrames = 0;

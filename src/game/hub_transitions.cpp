@@ -106,14 +106,6 @@ bool DrawJackShape(int32_t s, int32_t kind) {
   }
 }
 
-// The encounter flash of step 1..8 before a battle: white flashes, then the dark closes in.
-void DrawEncounterFlash(int32_t step) {
-  if (step % 2 == 1 && step < 6) return Fill(kWhite, 0, 0, 240, 240);
-  const int32_t h = std::min(120, step * 15);
-  Fill(kBlack, 0, 0, 240, h);
-  Fill(kBlack, 0, 240 - h, 240, h);
-}
-
 // Blocks until `ms` have passed since the frame began, keeping the window alive.
 void WaitSinceFrameBegan(int64_t ms) {
   const int64_t until = Frame.FrameTimeMs + ms;
@@ -153,7 +145,7 @@ void MoveCountdownFrame() {
 void BattleCountdownFrame() {
   DrawHubPlace();
   int32_t& step = ScriptRequests.TransitionCountdown;
-  DrawEncounterFlash(step);
+  DrawBattleWipe(step);  // the same striped wipe as the field's
   if (++step < 9) return;
   StartScriptBattle();
   step = 8;

@@ -178,6 +178,8 @@ Bytes VirusNames(const json& value, const fs::path& base, const std::string& whe
 const std::map<std::string, int64_t> kTargets = {{"own", 0},         {"offset", 1}, {"opponent", 2},
                                                  {"self", 3},        {"column", 4}, {"row", 5},
                                                  {"front_column", 6}};
+const std::map<std::string, int64_t> kLayers = {
+    {"row", 0}, {"behind", 1}, {"ground", 2}, {"overlay", 3}};
 const std::map<std::string, int64_t> kMoves = {
     {"none", 0}, {"forward", 1}, {"up", 2}, {"backward", 3}, {"down", 4}};
 
@@ -211,7 +213,8 @@ Bytes Patterns(const json& value, const fs::path&, const std::string& where) {
     b[0] = uint8_t(Field(r, "behaviour", 0, 117, 0, w));
     b[1] = uint8_t(Named(r, "target", kTargets, w));
     b[2] = uint8_t(Field(r, "lifetime", 0, 255, 0, w));
-    b[3] = uint8_t(Field(r, "sprite", 0, 255, 0, w));
+    // The sprite (an animation or frame of the attack sheet) shares its byte with the layer.
+    b[3] = uint8_t(Field(r, "sprite", 0, 63, 0, w) | Named(r, "layer", kLayers, w) << 6);
     b[4] = uint8_t(int8_t(Field(r, "dx", -5, 5, 0, w)));
     b[5] = uint8_t(int8_t(Field(r, "dy", -2, 2, 0, w)));
     b[6] = uint8_t(Field(r, "hit_from", 0, 255, 0, w));
