@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/boot.h"
+#include "game/boot_sheets.h"
 #include "game/chip_trader.h"
 #include "game/hub.h"
 #include "game/ingame_options.h"
@@ -36,6 +37,7 @@
 #include "runtime/process.h"
 #include "runtime/graphics.h"
 #include "runtime/sound.h"
+#include "runtime/sprites.h"
 #include "runtime/text.h"
 #include "test_support.h"
 
@@ -781,9 +783,9 @@ TEST_F(TunerScene, TheVariantCursorNeverOffersTheOwnVariant) {
 }
 
 // Rows of the message window's text area (x 55..235) holding dark ink, at scale 1.
-std::vector<int32_t> InkRows() {
+std::vector<int32_t> InkRows(AppContext& app) {
   int32_t w = 0, h = 0;
-  const std::vector<uint8_t> px = test::ScreenPixels(test::OffscreenApp(1), w, h);
+  const std::vector<uint8_t> px = test::ScreenPixels(app, w, h);
   std::vector<int32_t> rows;
   for (int32_t y = 186; y < 236; ++y) {
     for (int32_t x = 55; x < 236; ++x) {
@@ -798,6 +800,7 @@ std::vector<int32_t> InkRows() {
 }
 
 TEST_F(TunerScene, TheListsHelpIsShownWholeOnEveryFrame) {
+  AppContext& app = test::OffscreenApp(1);  // before the font: it resets the screen's state
   SetAssetsDir(fs::path(VYR_SOURCE_DIR) / "assets");
   OpenSharedFont(1);
   GraphicsState state = *ScreenGraphics.state();
@@ -816,7 +819,7 @@ TEST_F(TunerScene, TheListsHelpIsShownWholeOnEveryFrame) {
       ASSERT_GT(Line0().size(), 0u);
       EXPECT_EQ(MessageWindow.ShownBytes[0], int32_t(Line0().size()));
       // The captured frame has the text's ink in the first line's row of the window.
-      const std::vector<int32_t> rows = InkRows();
+      const std::vector<int32_t> rows = InkRows(app);
       ASSERT_FALSE(rows.empty());
       EXPECT_LT(rows.front(), 191 + 15);
     }
@@ -856,6 +859,9 @@ TEST_F(TunerScene, EachRowShowsItsItemInItsVariantsColours) {
                               {0x48, 0xc0, 0x48},
                               {0x48, 0x80, 0xf0},
                               {0xf0, 0xd8, 0x40}};
+  AppContext& app = test::OffscreenApp(1);
+  // The sheets and palette sets as the boot loads them from the demo data.
+  LoadBootSheets([](int32_t, int32_t) {});
   for (int32_t v = 0; v < kSkillVariantCount; ++v) {
     SCOPED_TRACE(v);
     for (int32_t& item : Items.ItemTable) item &= 0xFFFF;
@@ -863,14 +869,15 @@ TEST_F(TunerScene, EachRowShowsItsItemInItsVariantsColours) {
     RebuildOwnedItems();
     Open();
     int32_t w = 0, h = 0;
-    const std::vector<uint8_t> px = test::ScreenPixels(test::OffscreenApp(1), w, h);
+    const std::vector<uint8_t> px = test::ScreenPixels(app, w, h);
     // A point inside item 1's card, left of its letter: row 0's icon starts at (28, 12).
     const uint8_t* p = &px[(size_t(12 + 3) * size_t(w) + size_t(28 + 3)) * 4];
-    const uint8_t* q = &px[(size_t(100) * size_t(w) + size_t(100)) * 4];
-    fprintf(stderr, "DBG w=%d frames=%d q=%d,%d,%d\n", w, FrameCount(50 + v), q[0], q[1], q[2]);
     EXPECT_EQ((std::array<uint8_t, 3>{p[0], p[1], p[2]}),
               (std::array<uint8_t, 3>{body[v][0], body[v][1], body[v][2]}));
   }
+  Images.Reset();
+  Sheets.Reset();
+  Palettes.Reset();
 }
 
 TEST_F(TunerScene, TooFewSkorletsChangesNothing) {

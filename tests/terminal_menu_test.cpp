@@ -501,10 +501,10 @@ TEST_F(TerminalMenuTest, TheTopHelpLineAlwaysNamesTheFullEnergyHeld) {
   EXPECT_EQ(MessageLinesUtf8()[0], "Entry 7 holds 2.");
 }
 
-// Dark ink in the rectangle (x, y, w, h) of the screen, as RGB triples.
-std::vector<uint8_t> Region(int32_t x, int32_t y, int32_t w, int32_t h) {
+// The rectangle (x, y, w, h) of the screen, as RGB triples.
+std::vector<uint8_t> Region(AppContext& app, int32_t x, int32_t y, int32_t w, int32_t h) {
   int32_t sw = 0, sh = 0;
-  const std::vector<uint8_t> px = test::ScreenPixels(test::OffscreenApp(1), sw, sh);
+  const std::vector<uint8_t> px = test::ScreenPixels(app, sw, sh);
   std::vector<uint8_t> out;
   for (int32_t row = y; row < y + h; ++row) {
     for (int32_t col = x; col < x + w; ++col) {
@@ -516,6 +516,7 @@ std::vector<uint8_t> Region(int32_t x, int32_t y, int32_t w, int32_t h) {
 }
 
 TEST_F(TerminalMenuTest, PackRowsShowTheAttackAsFolderRowsDo) {
+  AppContext& app = test::OffscreenApp(1);  // before the font: it resets the screen's state
   SetAssetsDir(std::filesystem::path(VYR_SOURCE_DIR) / "assets");
   OpenSharedFont(1);
   GraphicsState state = *ScreenGraphics.state();
@@ -531,12 +532,12 @@ TEST_F(TerminalMenuTest, PackRowsShowTheAttackAsFolderRowsDo) {
   TerminalMenu.MenuPage = kPageFolderEdit;
   TerminalMenu.EditCursor = 0;
   PaintTerminalMenu();
-  const std::vector<uint8_t> folder = Region(200, 21, 36, 16);
+  const std::vector<uint8_t> folder = Region(app, 200, 21, 36, 16);
   TerminalMenu.MenuPage = kPagePack;
   TerminalMenu.PackCursor = Row(kStandard);
   ASSERT_EQ(TerminalMenu.PackCursor, 0);
   PaintTerminalMenu();
-  const std::vector<uint8_t> pack = Region(200, 21, 36, 16);
+  const std::vector<uint8_t> pack = Region(app, 200, 21, 36, 16);
   EXPECT_EQ(pack, folder);
   // Not two empty ends: the attack is drawn there.
   const auto dark = std::count_if(pack.begin(), pack.end(), [](uint8_t c) { return c < 64; });
