@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/boot.h"
+#include "game/boot_sheets.h"
 #include "game/chip_trader.h"
 #include "game/hub.h"
 #include "game/ingame_options.h"
@@ -34,7 +35,10 @@
 #include "runtime/keys.h"
 #include "runtime/paths.h"
 #include "runtime/process.h"
+#include "runtime/graphics.h"
 #include "runtime/sound.h"
+#include "runtime/sprites.h"
+#include "runtime/text.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -230,6 +234,31 @@ TEST_F(SubScenes, ReturnToTitleSavesOrDiscardsAsChosen) {
   }
 }
 
+TEST_F(SubScenes, ReturnToTitleWithASaveThatCannotBeWrittenSaysSoAndStays) {
+  // Vyr.sp cannot be written: a folder stands where the file should be.
+  const fs::path save = DataDir() / "Vyr.sp";
+  fs::remove(save);
+  fs::create_directory(save);
+  Player.Varnos += 77;
+  const int32_t varnos = Player.Varnos;
+  Scene.OptionsOpen = 2;
+  Scene.GameMode = kModeTerminal;
+  Frame(OptionsStep);
+  Options.OptionsCursor = 2;
+  Frame(OptionsStep, KEY_A);
+  Frame(OptionsStep, KEY_A);  // YES: save, then the title
+  EXPECT_EQ(Messages.LastMessageNumber, 128);
+  EXPECT_EQ(Sound.EffectsStartedThisFrame & (1u << kSoundReceived), 0u);
+  EXPECT_EQ(Scene.GameMode, kModeTerminal);
+  EXPECT_EQ(Scene.OptionsOpen, 12);
+  Frame(OptionsStep, KEY_A);
+  EXPECT_EQ(Options.OptionsDialog, 0);
+  EXPECT_EQ(Scene.OptionsOpen, 12);
+  EXPECT_EQ(Player.Varnos, varnos);  // the unsaved game is still in hand
+  fs::remove(save);
+  test::WriteFile(save, "");  // the next test's set-up saves over a file again
+}
+
 // Walks a server dialogue to its exchange: A on the first message, LEFT and A on the
 // question(s), then the frame that acts without a key.
 void RunToExchange(int32_t entry, int32_t questions,
@@ -377,15 +406,27 @@ TEST_F(BoardScene, EachEntryShowsItsOwnPagesThenAcceptingInstallsAndSaves) {
   EXPECT_EQ(Board.List.Cursor, 1);
   A();
   EXPECT_EQ(Line0(), "From: the Net Cafe clerk");
+  // The board's own texts show whole on their first frame.
+  Key(0);
+  EXPECT_TRUE(MessageWindow.Complete);
+  EXPECT_EQ(MessageWindow.ShownBytes[0], int32_t(Line0().size()));
   A();
   EXPECT_EQ(Line0(), "Something must have crept");
   A();
   EXPECT_EQ(Line0(), "Reward: free drinks for");
   A();
   EXPECT_EQ(Messages.BoardPhase, 8);
+  Key(0);
+  EXPECT_TRUE(MessageWindow.CursorShown);
   A();  // YES is selected first
   EXPECT_EQ(Messages.LastMessageNumber, 63);
-  Key(0);  // the install runs on the next frame
+  // "Installing" is drawn for a frame, without an arrow, before the install holds the game.
+  Key(0);
+  EXPECT_EQ(Messages.LastMessageNumber, 63);
+  EXPECT_EQ(MessageWindow.ShownBytes[0], int32_t(Line0().size()));
+  EXPECT_FALSE(MessageWindow.ArrowShown);
+  EXPECT_EQ(Progress.CurrentRequest, 0);
+  Key(0);
   EXPECT_EQ(Messages.LastMessageNumber, 68);
   EXPECT_EQ(Progress.CurrentRequest, 2);
   EXPECT_EQ(FileHeaderWord(kHeaderRequestId), 2);
@@ -443,6 +484,7 @@ TEST_F(BoardScene, AFailedInstallShowsMessage58AndLeavesTheRequestUnchanged) {
   Open();
   Down(1);
   for (int k = 0; k < 5; ++k) A();
+  Key(0);
   Key(0);
   EXPECT_EQ(Messages.LastMessageNumber, 58);
   EXPECT_EQ(Messages.BoardPhase, -5);
@@ -669,9 +711,13 @@ TEST_F(TraderScene, ATradeGivesAPrizeOfTheDrawnClassOrLowerAndSavesIt) {
   EXPECT_EQ(ChipCount(prize), before + 1);
   A();
   EXPECT_EQ(Trader.TraderState, 3);
-  RevealWholeMessage();
+  // The question's two lines show at once, its choice cursor with them.
   Frame(ChipTraderStep);
   EXPECT_EQ(Trader.TraderState, 4);
+  EXPECT_EQ(MessageWindow.ShownBytes[1], int32_t(MessageLinesUtf8()[1].size()));
+  EXPECT_GT(MessageWindow.ShownBytes[1], 0);
+  EXPECT_EQ(MessageWindow.ShownBytes[2], 0);
+  EXPECT_TRUE(MessageWindow.CursorShown);
   Frame(ChipTraderStep, KEY_RIGHT);
   A();
   EXPECT_EQ(Scene.GameMode, kModeLocationHub);
@@ -736,6 +782,104 @@ TEST_F(TunerScene, TheVariantCursorNeverOffersTheOwnVariant) {
       }
     }
   }
+}
+
+// Rows of the message window's text area (x 55..235) holding dark ink, at scale 1.
+std::vector<int32_t> InkRows(AppContext& app) {
+  int32_t w = 0, h = 0;
+  const std::vector<uint8_t> px = test::ScreenPixels(app, w, h);
+  std::vector<int32_t> rows;
+  for (int32_t y = 186; y < 236; ++y) {
+    for (int32_t x = 55; x < 236; ++x) {
+      const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      if (p[0] < 96 && p[1] < 96 && p[2] < 96) {
+        rows.push_back(y);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+TEST_F(TunerScene, TheListsHelpIsShownWholeOnEveryFrame) {
+  AppContext& app = test::OffscreenApp(1);  // before the font: it resets the screen's state
+  SetAssetsDir(fs::path(VYR_SOURCE_DIR) / "assets");
+  OpenSharedFont(1);
+  GraphicsState state = *ScreenGraphics.state();
+  state.font = &SharedFont;
+  for (const bool empty : {false, true}) {
+    SCOPED_TRACE(empty);
+    if (empty) {
+      for (int32_t& item : Items.ItemTable) item &= 0xFFFF;
+      RebuildOwnedItems();
+    }
+    Open();
+    ScreenGraphics.Init(state);
+    for (int32_t frame = 0; frame < 3; ++frame) {
+      Frame(ItemTunerStep);
+      EXPECT_EQ(Messages.LastMessageNumber, empty ? 190 : 181);
+      ASSERT_GT(Line0().size(), 0u);
+      EXPECT_EQ(MessageWindow.ShownBytes[0], int32_t(Line0().size()));
+      // The captured frame has the text's ink in the first line's row of the window.
+      const std::vector<int32_t> rows = InkRows(app);
+      ASSERT_FALSE(rows.empty());
+      EXPECT_LT(rows.front(), 191 + 15);
+    }
+  }
+}
+
+TEST_F(TunerScene, BAtTheVariantAndNoAtTheFeeGoBackToTheList) {
+  Items.ItemTable[0] |= 1 << 16;
+  RebuildOwnedItems();
+  const int32_t skorlets = Player.Skorlets;
+  const ItemStateRecord items = Items;
+  Open();
+  A();
+  ASSERT_EQ(Tuner.SubState, 1);
+  Frame(ItemTunerStep, KEY_B);
+  EXPECT_EQ(Tuner.SubState, 0);
+  EXPECT_EQ(Scene.GameMode, kModeItemTuner);
+  A();
+  A();
+  ASSERT_EQ(Tuner.SubState, 2);
+  // B at the fee question goes back one step, to the variant.
+  Frame(ItemTunerStep, KEY_B);
+  EXPECT_EQ(Tuner.SubState, 1);
+  A();
+  Frame(ItemTunerStep, KEY_RIGHT);
+  A();  // NO
+  EXPECT_EQ(Tuner.SubState, 0);
+  EXPECT_EQ(Scene.ChoiceMode, 0);
+  EXPECT_EQ(Player.Skorlets, skorlets);
+  EXPECT_EQ(Items, items);
+}
+
+TEST_F(TunerScene, EachRowShowsItsItemInItsVariantsColours) {
+  // The body colours of palette sets 90..94, which the boot gives sheets 50..54.
+  const uint8_t body[5][3] = {{0xc8, 0xc8, 0xc8},
+                              {0xf0, 0x48, 0x48},
+                              {0x48, 0xc0, 0x48},
+                              {0x48, 0x80, 0xf0},
+                              {0xf0, 0xd8, 0x40}};
+  AppContext& app = test::OffscreenApp(1);
+  // The sheets and palette sets as the boot loads them from the demo data.
+  LoadBootSheets([](int32_t, int32_t) {});
+  for (int32_t v = 0; v < kSkillVariantCount; ++v) {
+    SCOPED_TRACE(v);
+    for (int32_t& item : Items.ItemTable) item &= 0xFFFF;
+    Items.ItemTable[size_t(5 + v)] |= 1 << 16;  // item 1 in variant v, alone in the list
+    RebuildOwnedItems();
+    Open();
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> px = test::ScreenPixels(app, w, h);
+    // A point inside item 1's card, left of its letter: row 0's icon starts at (28, 12).
+    const uint8_t* p = &px[(size_t(12 + 3) * size_t(w) + size_t(28 + 3)) * 4];
+    EXPECT_EQ((std::array<uint8_t, 3>{p[0], p[1], p[2]}),
+              (std::array<uint8_t, 3>{body[v][0], body[v][1], body[v][2]}));
+  }
+  Images.Reset();
+  Sheets.Reset();
+  Palettes.Reset();
 }
 
 TEST_F(TunerScene, TooFewSkorletsChangesNothing) {

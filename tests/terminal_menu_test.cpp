@@ -3,12 +3,15 @@
 // read flags, driven through the menu's step the way the keys reach it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
 #include "game/message_window.h"
 #include "menu/folder_rules.h"
+#include "menu/menu_paint.h"
 #include "menu/menu_state.h"
 #include "menu/navi_skills.h"
 #include "menu/terminal_menu.h"
@@ -23,10 +26,12 @@
 #include "resources/scratchpad_layout.h"
 #include "resources/skill_effects.h"
 #include "runtime/frame.h"
+#include "runtime/graphics.h"
 #include "runtime/input.h"
 #include "runtime/keys.h"
 #include "runtime/paths.h"
 #include "runtime/sound.h"
+#include "runtime/text.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -53,8 +58,13 @@ class TerminalMenuTest : public ::testing::Test {
     for (int k = 0; k < 140; ++k) messages.push_back({fmt::format("Message {}.", k)});
     messages[113] = {"At most {arg} megas."};
     messages[114] = {"At most {arg} gigas."};
-    json manifest = {{"jar", {{{"path", "data/new/unused.dat"}, {"text", "-"}}}},
-                     {"segments", {{"11", {{"messages", messages}}}}}};
+    // The top page's help lines (messages 5..10, records 0..5 of the override segment) take
+    // the FullEnergy count.
+    json overrides = json::array();
+    for (int k = 5; k <= 10; ++k) overrides.push_back({fmt::format("Entry {} holds {{arg}}.", k)});
+    json manifest = {
+        {"jar", {{{"path", "data/new/unused.dat"}, {"text", "-"}}}},
+        {"segments", {{"11", {{"messages", messages}}}, {"35", {{"messages", overrides}}}}}};
     ASSERT_EQ(test::LoadPackedContent(manifest, dir), "");
     saved_ = new ScratchpadStore(Store);
   }
@@ -436,8 +446,12 @@ TEST_F(TerminalMenuTest, SavingTakesThreeYesesAndANoAnywhereSavesNothing) {
     }
     EXPECT_EQ(Messages.LastMessageNumber, 22 + no);
     Confirm(2);
+    // "No" ends the dialog at once; message 10 stays as the help line, shown whole.
     EXPECT_EQ(Messages.LastMessageNumber, 10);
-    Confirm();
+    EXPECT_EQ(TerminalMenu.MenuSubState, kDialogNone);
+    Step();
+    EXPECT_TRUE(MessageWindow.Complete);
+    EXPECT_EQ(Messages.LastMessageNumber, 10);
     EXPECT_EQ(test::ReadFile(path), before);
   }
   Step(KEY_A);
@@ -465,6 +479,69 @@ TEST_F(TerminalMenuTest, ASaveThatCannotBeWrittenSaysSo) {
   Confirm(1);
   EXPECT_EQ(Messages.LastMessageNumber, 128);
   EXPECT_FALSE(std::filesystem::exists(DataPath("Vyr.sp")));
+}
+
+TEST_F(TerminalMenuTest, TheTopHelpLineAlwaysNamesTheFullEnergyHeld) {
+  Player.FullEnergy = 3;
+  Player.HP = 10;
+  Open();
+  EXPECT_EQ(MessageLinesUtf8()[0], "Entry 5 holds 3.");
+  Step(KEY_DOWN);
+  EXPECT_EQ(MessageLinesUtf8()[0], "Entry 6 holds 3.");
+  // Back from a page, and after a dialog that used one.
+  Step(KEY_A);
+  ASSERT_EQ(TerminalMenu.MenuPage, kPageLibrary);
+  Step(KEY_B);
+  EXPECT_EQ(MessageLinesUtf8()[0], "Entry 6 holds 3.");
+  Step(KEY_DOWN);
+  Step(KEY_A);
+  Confirm(1);
+  ASSERT_EQ(Messages.LastMessageNumber, 21);
+  Confirm();
+  EXPECT_EQ(MessageLinesUtf8()[0], "Entry 7 holds 2.");
+}
+
+// The rectangle (x, y, w, h) of the screen, as RGB triples.
+std::vector<uint8_t> Region(AppContext& app, int32_t x, int32_t y, int32_t w, int32_t h) {
+  int32_t sw = 0, sh = 0;
+  const std::vector<uint8_t> px = test::ScreenPixels(app, sw, sh);
+  std::vector<uint8_t> out;
+  for (int32_t row = y; row < y + h; ++row) {
+    for (int32_t col = x; col < x + w; ++col) {
+      const uint8_t* p = &px[(size_t(row) * size_t(sw) + size_t(col)) * 4];
+      out.insert(out.end(), p, p + 3);
+    }
+  }
+  return out;
+}
+
+TEST_F(TerminalMenuTest, PackRowsShowTheAttackAsFolderRowsDo) {
+  AppContext& app = test::OffscreenApp(1);  // before the font: it resets the screen's state
+  SetAssetsDir(std::filesystem::path(VYR_SOURCE_DIR) / "assets");
+  OpenSharedFont(1);
+  GraphicsState state = *ScreenGraphics.state();
+  state.font = &SharedFont;
+  ScreenGraphics.Init(state);
+  BootTables.ChipData[kStandard].Attack = 120;
+  Give(kStandard, 2);
+  auto& f = Chips.Folder[0];
+  f = FolderRecord{};
+  f.Entries[0] = kStandard;
+  Open();
+  // The right end of the first row, where the folder editor shows the attack.
+  TerminalMenu.MenuPage = kPageFolderEdit;
+  TerminalMenu.EditCursor = 0;
+  PaintTerminalMenu();
+  const std::vector<uint8_t> folder = Region(app, 200, 21, 36, 16);
+  TerminalMenu.MenuPage = kPagePack;
+  TerminalMenu.PackCursor = Row(kStandard);
+  ASSERT_EQ(TerminalMenu.PackCursor, 0);
+  PaintTerminalMenu();
+  const std::vector<uint8_t> pack = Region(app, 200, 21, 36, 16);
+  EXPECT_EQ(pack, folder);
+  // Not two empty ends: the attack is drawn there.
+  const auto dark = std::count_if(pack.begin(), pack.end(), [](uint8_t c) { return c < 64; });
+  EXPECT_GT(dark, 0);
 }
 
 TEST_F(TerminalMenuTest, BLeavesToTheSceneItWasOpenedFrom) {

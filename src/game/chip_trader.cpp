@@ -206,7 +206,10 @@ void DialogKeys() {
     if (TakeSubSceneKey(KEY_RIGHT)) Scene.ChoiceMode = 2;
   }
   DrawMessageFrame();
-  const bool complete = DrawMessage(0);
+  // The trade-again question shows its first two lines at once (its choice is the second) and
+  // keeps the choice cursor, without which it could not be answered knowingly.
+  const bool again = Trader.TraderState == kAgainQuestion || Trader.TraderState == kAgainAnswer;
+  const bool complete = again ? DrawMessageStyleMarks(2, true, false) : DrawMessage(0);
   if (Trader.TraderState == kAgainQuestion && complete) Trader.TraderState = kAgainAnswer;
   if (!TakeSubSceneKey(KEY_A)) return;
   if (!complete) return RevealWholeMessage();

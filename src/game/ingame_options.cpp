@@ -41,6 +41,8 @@ constexpr int32_t kValueX = 158;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kGrey = 0xFFB4B4B4;
 constexpr int32_t kTitlePicture = 20;
+constexpr int32_t kSaveFailedMessage = 128;  // the terminal menu's notice of a failed save
+constexpr int32_t kSaveFailedStep = 2;       // of the return-to-title dialogue
 
 struct Entry {
   const char* label;
@@ -163,9 +165,12 @@ void EndHeaderOperation() {
 
 void DialogReturnToTitle() {
   if (!TakeA()) return;
+  if (Options.OptionsDialogStep == kSaveFailedStep) return CloseDialog();
   if (Options.OptionsDialogStep == 0) {
     if (!First()) return Ask(95, kSystemMessages, 1);
-    SaveGame(false);
+    // A save that did not reach the file is said so, as the menu's own save does, and the
+    // player stays: leaving would throw away what was played since the last save.
+    if (!SaveGame(false)) return Show(kSaveFailedMessage, kSystemMessages, kSaveFailedStep);
     PlaySoundEffect(kSoundReceived);
     return ToTitle();
   }

@@ -22,6 +22,7 @@
 #include "runtime/input.h"
 #include "runtime/keys.h"
 #include "runtime/sound.h"
+#include "runtime/sprites.h"
 #include "runtime/text.h"
 
 namespace vyr {
@@ -39,6 +40,10 @@ enum TunerState : int32_t {
 
 constexpr int32_t kFeePerValue = 50;
 constexpr int32_t kTuningWaitMs = 500;
+// Variant v's icons are sheet 50 + v, frame = item id: one picture recoloured per variant by
+// the palette sets the boot applies to those sheets.
+constexpr int32_t kFirstIconSheet = 50;
+// Where a sheet lacks the frame, a square of the variant's colour still tells variants apart.
 constexpr std::array<uint32_t, kSkillVariantCount> kVariantColours = {
     0xFFE0E0E0, 0xFF4040F0, 0xFF40C040, 0xFFF08040, 0xFF40E0F0};
 
@@ -72,6 +77,11 @@ void Leave() {
   // Scripts open the tuner from the field; a place that opens it gets its place back.
   if (Scene.ReturnMode == kModeLocationHub) return ReturnFromSubScene();
   Scene.GameMode = kModeField;
+}
+
+void BackToList() {
+  Tuner.SubState = kList;
+  Scene.ChoiceMode = 0;
 }
 
 // The next variant in direction `step` (+1 or -1), wrapping and skipping the entry's own.
@@ -108,6 +118,13 @@ void WaitSinceFrameStart(int64_t ms) {
   }
 }
 
+// The icon of item `item` in variant `variant`, its top-left at (x, y).
+void DrawItemIcon(int32_t item, int32_t variant, int32_t x, int32_t y) {
+  const int32_t sheet = kFirstIconSheet + variant;
+  if (item >= 0 && item < FrameCount(sheet)) return DrawFrame(sheet, item, x, y, false);
+  FillScreen(kVariantColours[size_t(variant)], x, y, 12, 12);
+}
+
 void DrawTuner() {
   FillScreen(0xFF000000, 0, 0, 240, 240);
   FillScreen(0xFF3A5A2A, 4, 4, 232, 152);
@@ -117,7 +134,7 @@ void DrawTuner() {
     if (k >= OwnedCount()) break;
     const int32_t entry = Items.OwnedItems[size_t(k)];
     const int32_t y = 24 + 16 * row;
-    FillScreen(kVariantColours[size_t(entry % kSkillVariantCount)], 28, y - 12, 12, 12);
+    DrawItemIcon(entry / kSkillVariantCount, entry % kSkillVariantCount, 28, y - 12);
     ScreenGraphics.colour() = 0xFFFFFFFF;
     DrawStringBottom(ItemName(entry), 46, y);
     DrawStringBottom(fmt::format("{}", CountOf(entry)), 150, y);
@@ -131,7 +148,7 @@ void DrawTuner() {
   }
   if (Tuner.SubState == kVariant) {
     for (int32_t v = 0; v < kSkillVariantCount; ++v) {
-      FillScreen(kVariantColours[size_t(v)], 60 + 26 * v, 128, 16, 16);
+      DrawItemIcon(Tuner.Entry / kSkillVariantCount, v, 62 + 26 * v, 130);
     }
     FillScreen(0xFFFFFFFF, 60 + 26 * Tuner.TunerVariant, 146, 16, 3);
   }
@@ -139,9 +156,11 @@ void DrawTuner() {
 
 void ListKeys() {
   ScrollList(Tuner.List, OwnedCount());
+  // Fetched every frame (the list may have emptied), so it is drawn whole: a typed reveal
+  // would start again each frame and never show a character.
   FetchMessage(OwnedCount() > 0 ? 181 : 190, std::nullopt, kSystemMessages);
   DrawMessageFrame();
-  DrawMessage(0);
+  DrawMessage(1);
   if (TakeSubSceneKey(KEY_B)) return Leave();
   if (!TakeSubSceneKey(KEY_A)) return;
   if (OwnedCount() == 0) return Leave();
@@ -165,22 +184,23 @@ void DialogKeys() {
   }
   DrawMessageFrame();
   const bool complete = DrawMessage(0);
+  // B backs out one step: from the fee question to the variant, from the variant to the list,
+  // so a player is never held at the variant choice until a fee is paid.
   if (Tuner.SubState == kFeeQuestion && TakeSubSceneKey(KEY_B)) {
     return Say(kVariant, 182, ItemName(Tuner.Entry));
   }
+  if (Tuner.SubState == kVariant && TakeSubSceneKey(KEY_B)) return BackToList();
   if (!TakeSubSceneKey(KEY_A)) return;
   if (!complete) return RevealWholeMessage();
   switch (Tuner.SubState) {
     case kVariant:
       return Say(kFeeQuestion, 183, fmt::format("{}", Fee(Tuner.Entry)), 1);
     case kFeeQuestion:
-      if (Scene.ChoiceMode != 1) return Say(kVariant, 182, ItemName(Tuner.Entry));
+      if (Scene.ChoiceMode != 1) return BackToList();
       Scene.ChoiceMode = 0;
       return Tune();
     default:
-      Tuner.SubState = kList;
-      Scene.ChoiceMode = 0;
-      return;
+      return BackToList();
   }
 }
 

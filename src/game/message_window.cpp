@@ -94,7 +94,7 @@ bool DrawWithMarks(int32_t style, bool choiceCursor, bool moreArrow) {
     Messages.RevealCount += kRevealStep;
     return false;
   }
-  if (style == 0) DrawMarks(choiceCursor, moreArrow);
+  DrawMarks(choiceCursor, moreArrow);
   return true;
 }
 
@@ -116,11 +116,16 @@ void RevealWholeMessage() {
 }
 
 bool DrawMessage(int32_t style) {
-  return DrawWithMarks(style, true, true);
+  // Styles 1 and 2 show the text alone.
+  return DrawWithMarks(style, style == 0, style == 0);
 }
 
 bool DrawMessageMarks(bool choiceCursor, bool moreArrow) {
   return DrawWithMarks(0, choiceCursor, moreArrow);
+}
+
+bool DrawMessageStyleMarks(int32_t style, bool choiceCursor, bool moreArrow) {
+  return DrawWithMarks(style, choiceCursor, moreArrow);
 }
 
 bool PortraitOf(int32_t code, int32_t& set, int32_t& portrait) {

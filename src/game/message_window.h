@@ -38,6 +38,10 @@ bool DrawMessage(int32_t style);
 // the more arrow are each drawn only when asked for.
 bool DrawMessageMarks(bool choiceCursor, bool moreArrow);
 
+// Any style with the caller choosing the marks: the sub-scenes show their questions whole
+// (style 1) or as two lines (style 2) and still need the choice cursor to answer them.
+bool DrawMessageStyleMarks(int32_t style, bool choiceCursor, bool moreArrow);
+
 // The portrait box for a speaker code: nothing for "no portrait" or a code outside the sets.
 void DrawPortrait(int32_t code);
 

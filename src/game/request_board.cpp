@@ -203,7 +203,7 @@ void ActOnA() {
     case kInstallFailed:
       return Say(18, kRetryQuestion, kServiceMessages, 1);
     case kRetryQuestion:
-      return first ? Say(63, kInstall) : Say(98, kNotRetried);
+      return first ? Say(63, kInstallPending) : Say(98, kNotRetried);
     case kNotRetried:
       return ToList();
     default:
@@ -254,15 +254,28 @@ void RequestBoardStep() {
     if (TakeSubSceneKey(KEY_LEFT)) Scene.ChoiceMode = 1;
     if (TakeSubSceneKey(KEY_RIGHT)) Scene.ChoiceMode = 2;
   }
-  if (PhaseWord() == kRebuildPending) PhaseWord() = kRebuild;
-  if (PhaseWord() == kInstallPending) PhaseWord() = kInstall;
+  // The blocking work runs first and the pending phases advance after it, so the notice that
+  // asked for the work ("Checking the board...", "Installing...") is on screen for a whole
+  // frame before the work holds the game.
   if (PhaseWord() == kRebuild) OpenList();
   if (PhaseWord() == kInstall) Install();
+  if (PhaseWord() == kRebuildPending) PhaseWord() = kRebuild;
+  if (PhaseWord() == kInstallPending) PhaseWord() = kInstall;
 
   DrawMessageFrame();
-  const bool complete = PhaseWord() == kList
-                            ? DrawMessage(0)
-                            : DrawMessageMarks(Scene.ChoiceMode != 0, Scene.ChoiceMode == 0);
+  // The list's prompt types out; the board's own texts show whole, with their marks. A notice
+  // of work about to run waits for no key: it has no arrow, and A or B pressed then is spent
+  // rather than left to skip the notice that follows the work.
+  const bool working = PhaseWord() == kRebuild || PhaseWord() == kInstall;
+  const bool complete =
+      PhaseWord() == kList
+          ? DrawMessage(0)
+          : DrawMessageStyleMarks(1, Scene.ChoiceMode != 0, Scene.ChoiceMode == 0 && !working);
+  if (working) {
+    TakeSubSceneKey(KEY_A);
+    TakeSubSceneKey(KEY_B);
+    return;
+  }
   if (TakeSubSceneKey(KEY_A)) {
     if (!complete) return RevealWholeMessage();
     return ActOnA();

@@ -42,6 +42,7 @@ constexpr uint32_t kHighlight = 0xFF80E0FF;
 constexpr uint32_t kMarked = 0xFF90FF90;
 constexpr uint32_t kDim = 0xFF808080;
 constexpr uint32_t kRegular = 0xFF2060FF;
+constexpr int32_t kPackCopiesX = 176;
 
 // The library's categories: first chip number shown and how many.
 constexpr int32_t kLibraryFirst[4] = {2, 125, 177, 181};
@@ -173,7 +174,10 @@ void PaintPack() {
     if (index == m.PackCursor) RowBar(row, kHighlight);
     if (index == m.MarkedRow) RowBar(row, kMarked);
     const int32_t entry = Chips.PackList[size_t(index)];
-    ChipRow(entry, row, 6, fmt::format("x{}", PackCopies(entry)));
+    // The attack at the right, as in the folder rows, so the two lists compare at a glance;
+    // the copies held stand between the code letter and the attack.
+    ChipRow(entry, row, 6, AttackText(entry));
+    Text(kDim, fmt::format("x{}", PackCopies(entry)), kPackCopiesX, RowY(row));
   }
 }
 

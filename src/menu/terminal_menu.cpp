@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "game/ingame_options.h"
 #include "game/subscenes.h"
 #include "game/message_window.h"
@@ -73,6 +75,13 @@ void Help(int32_t message) {
   FetchMessage(message, std::nullopt, kSystemSource);
 }
 
+// The top page's help lines name how many FullEnergy the player holds, wherever they are
+// fetched (opening, moving, coming back from a page or a dialog, closing the options).
+void TopHelp() {
+  FetchMessage(kTopHelpFirst + TerminalMenu.TopCursor, fmt::format("{}", Player.FullEnergy),
+               kSystemSource);
+}
+
 void Ask(int32_t message, int32_t dialog) {
   FetchMessage(message, std::nullopt, kSystemSource);
   Scene.ChoiceMode = 1;
@@ -110,21 +119,34 @@ int32_t PageHelp(int32_t page) {
     case kPageSkillList:
       return kSkillListHelp;
     default:
-      return kTopHelpFirst + TerminalMenu.TopCursor;
+      return -1;  // the top page's line, which takes an argument
   }
+}
+
+void ShowPageHelp(int32_t page) {
+  const int32_t message = PageHelp(page);
+  if (message < 0) return TopHelp();
+  Help(message);
 }
 
 void GoToPage(int32_t page) {
   TerminalMenu.MenuPage = page;
   TerminalMenu.MenuSubState = kDialogNone;
   Scene.ChoiceMode = 0;
-  Help(PageHelp(page));
+  ShowPageHelp(page);
 }
 
 void CloseDialog() {
   TerminalMenu.MenuSubState = kDialogNone;
   Scene.ChoiceMode = 0;
-  Help(PageHelp(TerminalMenu.MenuPage));
+  ShowPageHelp(TerminalMenu.MenuPage);
+}
+
+// "No" to a save question ends the dialog at once, its answer left as the help line.
+void DeclineSave() {
+  TerminalMenu.MenuSubState = kDialogNone;
+  Scene.ChoiceMode = 0;
+  Help(kNotSaved);
 }
 
 void UseFullEnergy() {
@@ -142,11 +164,11 @@ void ConfirmDialog() {
   switch (TerminalMenu.MenuSubState) {
     case kDialogSave1:
     case kDialogSave2:
-      if (!yes) return Notice(kNotSaved);
+      if (!yes) return DeclineSave();
       return Ask(kSaveQuestions[TerminalMenu.MenuSubState - kDialogSave1 + 1],
                  TerminalMenu.MenuSubState + 1);
     case kDialogSave3:
-      if (!yes) return Notice(kNotSaved);
+      if (!yes) return DeclineSave();
       // A failed write is said so: the player must not walk away thinking the game is safe.
       if (!SaveGame(false)) return Notice(kSaveFailedMessage);
       PlaySoundEffect(kSaveSound);
@@ -360,7 +382,7 @@ void TopCursorKeys() {
   const int32_t before = m.TopCursor;
   if (TakeKey(KEY_UP)) m.TopCursor = Wrap(m.TopCursor - 1, kMenuEntryCount);
   if (TakeKey(KEY_DOWN)) m.TopCursor = Wrap(m.TopCursor + 1, kMenuEntryCount);
-  if (m.TopCursor != before) Help(kTopHelpFirst + m.TopCursor);
+  if (m.TopCursor != before) TopHelp();
 }
 
 void PageKeys() {
@@ -414,7 +436,7 @@ void TerminalMenuStep() {
     ResetTerminalMenu();
     Scene.ChoiceMode = 0;
     RebuildPackList();
-    Help(kTopHelpFirst);
+    TopHelp();
   }
   if (Scene.OptionsOpen != 0) {
     OptionsStep();
