@@ -24,9 +24,10 @@ void SetPattern(int32_t pattern, const PatternSpec& p) {
     return int32_t(uint32_t(b3 & 255) << 24 | uint32_t(b2 & 255) << 16 | uint32_t(b1 & 255) << 8 |
                    uint32_t(b0 & 255));
   };
-  GameTables.AttackPatterns[size_t(pattern)] = {word(p.behaviour, p.target, p.lifetime, p.sprite),
-                                                word(p.dx, p.dy, p.hitFrom, p.hitEvery),
-                                                word(p.move, p.speed, p.vspeed, p.moveStart)};
+  const int32_t target = p.target | p.counterGuard << 3 | p.armCounter << 5;
+  GameTables.AttackPatterns[size_t(pattern)] = {
+      word(p.behaviour, target, p.lifetime, p.sprite), word(p.dx, p.dy, p.hitFrom, p.hitEvery),
+      word(p.move | p.trigger << 3, p.speed, p.vspeed, p.moveStart)};
 }
 
 void SetChip(int32_t chip, int32_t cls, int32_t attack, int32_t element, int32_t action) {

@@ -23,6 +23,8 @@ void SetAction(int32_t action, int32_t pattern, int32_t animation, int32_t delay
 struct PatternSpec {
   int32_t behaviour = 0, target = 0, lifetime = 0, sprite = 0, dx = 0, dy = 0, hitFrom = 0,
           hitEvery = 0, move = 0, speed = 0, vspeed = 0, moveStart = 0;
+  // Packed with the target and the move as vyr-pack packs them.
+  int32_t counterGuard = 0, armCounter = 0, trigger = 0;
 };
 void SetPattern(int32_t pattern, const PatternSpec& spec);
 void SetChip(int32_t chip, int32_t cls, int32_t attack, int32_t element, int32_t action);

@@ -69,7 +69,7 @@ class BattleRoad : public ::testing::Test {
 std::filesystem::path* BattleRoad::data_ = nullptr;
 
 TEST_F(BattleRoad, AWonEncounterReturnsToTheFieldWithItsRewards) {
-  // Seed 7 meets encounter 0 (two Dotmites of 40 HP) with a Spark Bolt in slot 4.
+  // Seed 7 meets encounter 0 (two Dotmites of 40 HP) with a Spark Bolt in slot 3.
   std::string keys = kToArea1;
   json state = Run(7, 540, keys);
   ASSERT_EQ(state["GameMode"], kModeChipSelect);
@@ -77,25 +77,25 @@ TEST_F(BattleRoad, AWonEncounterReturnsToTheFieldWithItsRewards) {
   EXPECT_EQ(state["BattleScene"]["EncounterNumber"], 0);
   EXPECT_EQ(state["TransitionCountdown"], 0);
   EXPECT_EQ(state["CustomGauge"], 0);
-  EXPECT_EQ(state["Hand"][4], 3);  // the Spark Bolt's entry
+  EXPECT_EQ(state["Hand"][3], 3);  // the Spark Bolt's entry
   EXPECT_EQ(state["HandOrigins"][5], -1);
   EXPECT_EQ(state["SlotStates"], json({1, 1, 1, 1, 1, 0, 0, 0, 0, 0}));
   EXPECT_EQ(state["HP"], 100);
   const int32_t varnos = state["Varnos"];  // the demo's save starts with some money
 
   // Picks the Spark Bolt and confirms it on the upper button.
-  keys += "545 press RIGHT\n547 press RIGHT\n549 press RIGHT\n551 press RIGHT\n553 press A\n";
+  keys += "545 press RIGHT\n547 press RIGHT\n549 press RIGHT\n551 press A\n";
   state = Run(7, 554, keys);
-  EXPECT_EQ(state["SelectedSlots"], json({4}));
-  EXPECT_EQ(state["CursorSlot"], 4);
-  keys += "555 press RIGHT\n557 press A\n";
+  EXPECT_EQ(state["SelectedSlots"], json({3}));
+  EXPECT_EQ(state["CursorSlot"], 3);
+  keys += "553 press RIGHT\n555 press RIGHT\n557 press A\n";
   state = Run(7, 558, keys);
   EXPECT_EQ(state["ChipQueue"], json({10}));
   EXPECT_EQ(state["NextChipIndex"], 0);
   EXPECT_EQ(state["Hand"][4], -1);
 
-  keys += Fight(576, 3, false);
-  state = Run(7, 720, keys);
+  keys += Fight(576, 4, false);
+  state = Run(7, 760, keys);
   ASSERT_EQ(state["GameMode"], kModeField);
   EXPECT_EQ(state["BattleScene"]["BattleFinished"], 1);
   EXPECT_EQ(state["BattleScene"]["ResultsStep"], 0);
@@ -107,10 +107,10 @@ TEST_F(BattleRoad, AWonEncounterReturnsToTheFieldWithItsRewards) {
 }
 
 TEST_F(BattleRoad, ALostEncounterEndsAtTheTitle) {
-  // Seed 5 meets encounter 0 holding only chips that miss; the navi is deleted.
+  // Seed 16 meets encounter 1, which these blind keys lose: the navi is deleted.
   std::string keys = std::string(kToArea1) + "545 press A\n547 press LEFT\n549 press A\n";
   keys += Fight(570, 40, true);
-  const json state = Run(5, 1150, keys);
+  const json state = Run(16, 1150, keys);
   EXPECT_EQ(state["GameMode"], kModeTitle);
   EXPECT_EQ(state["Navi"]["HP"], 0);
   EXPECT_EQ(state["BattleScene"]["GameOverShown"], 0);

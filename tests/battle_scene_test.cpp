@@ -14,17 +14,20 @@
 #include "battle/chip_select.h"
 #include "boot_content.h"
 #include "game/boot_tables.h"
+#include "game/field.h"
 #include "game/network_menu.h"
 #include "game/scripts.h"
 #include "online/online_state.h"
 #include "resources/game_state.h"
 #include "resources/ranking_series.h"
+#include "resources/save_record.h"
 #include "resources/scene_state.h"
 #include "resources/scratchpad.h"
 #include "resources/skill_effects.h"
 #include "runtime/clock.h"
 #include "runtime/input.h"
 #include "runtime/keys.h"
+#include "runtime/paths.h"
 #include "runtime/random.h"
 #include "test_support.h"
 
@@ -345,6 +348,133 @@ TEST_F(BattleSceneTest, ARefusedEncounterResumesTheSceneThatAskedForIt) {
   EXPECT_EQ(Scene.GameMode, kModeField);
   EXPECT_EQ(ScriptRequests.TransitionCountdown, 0);
   EXPECT_FALSE(SceneRequests.BattleRequest.Pending);
+}
+
+// A script's battle (operations 26 and 27) that asks for it gives the HP of the moment the
+// script asked back afterwards; without the flag the navi keeps what the battle left.
+TEST_F(BattleSceneTest, AScriptsBattleGivesTheSavedHpBackWhenItsFlagIsSet) {
+  for (const int32_t flag : {0, 1}) {
+    SCOPED_TRACE(flag);
+    Player.HP = 90;
+    ScriptRequests.RestoreHpAfterBattle = flag;
+    ScriptRequests.SavedHp = 90;
+    Scene.ReturnMode = kModeField;
+    Scene.GameMode = kModeBattle;
+    SceneRequests.BattleRequest = {true, 1, 1, 0, 0};
+    ScriptRequests.TransitionCountdown = 8;
+    for (int32_t i = 0; i < 8; ++i) BattleScene();
+    ASSERT_EQ(Scene.GameMode, kModeChipSelect);
+    EXPECT_EQ(ScriptRequests.RestoreHpAfterBattle, 0);  // the battle took it
+    Scene.GameMode = kModeBattle;
+    Navi.HP = 30;
+    WinNow();
+    for (int32_t i = 0; i < 4 && BattleScn.ResultsStep > 0; ++i) PressKey(KEY_A);
+    ASSERT_EQ(Scene.GameMode, kModeField);
+    EXPECT_EQ(Player.HP, flag != 0 ? 90 : 30);
+  }
+}
+
+// The draws of a battle's start, as the set-up and the field make them: the reward virus
+// among the live ones, a Skorlet roll for each of the three slots (empty ones too), then the
+// field's next encounter threshold, whichever scene asked for the battle.
+TEST_F(BattleSceneTest, TheSetUpRollsEverySlotThenTheThresholdIsDrawn) {
+  struct Case {
+    int32_t encounter, viruses, hp;  // the demo's encounter, its live viruses and their HP
+    int32_t from;
+  };
+  for (const Case c : {Case{0, 2, 40, kModeField}, Case{4, 1, 250, kModeField},
+                       Case{4, 1, 250, kModeLocationHub}}) {
+    SCOPED_TRACE(c.encounter);
+    SCOPED_TRACE(c.from);
+    // A seed under which an empty slot wins a Skorlet, so that its roll shows in the count.
+    uint64_t seed = 0;
+    int32_t skorlets = 0, threshold = 0;
+    for (bool emptyWins = false; !emptyWins && seed < 500;) {
+      SeedRandom(++seed);
+      RandomBelow(c.viruses);
+      skorlets = 0;
+      for (int32_t slot = 0; slot < kVirusSlots; ++slot) {
+        const bool wins = (slot < c.viruses ? c.hp / 10 : 0) + RandomBelow(80) > 70;
+        skorlets += wins ? 1 : 0;
+        emptyWins |= wins && slot >= c.viruses;
+      }
+      DrawEncounterThreshold();
+      threshold = World.EncounterThreshold;
+    }
+    World.EncounterThreshold = -1;
+    World.StepsWalked = 5;
+    SeedRandom(seed);
+    Scene.ReturnMode = c.from;
+    Scene.GameMode = kModeBattle;
+    SceneRequests.BattleRequest = {true, c.encounter, c.from == kModeField ? 0 : 1, 0, 0};
+    ScriptRequests.TransitionCountdown = 8;
+    BattleScene();
+    EXPECT_EQ(Battle.RewardSkorlets, skorlets);
+    EXPECT_EQ(World.EncounterThreshold, threshold);
+    EXPECT_EQ(World.StepsWalked, 0);
+  }
+}
+
+// The field's special encounter: a navi-type win raises the special's progress counter, a save
+// and a load keep it, and the field's next choice is the encounter's next version.
+TEST_F(BattleSceneTest, ANaviTypeWinOfASpecialEncounterBringsItsNextVersion) {
+  // Special 0 of area 1 (from chapter 2) in its first two versions: the demo's navi-type
+  // encounter 7.
+  GameTables.Encounters.resize(302);
+  GameTables.Encounters[300] = GameTables.Encounters[301] = GameTables.Encounters[7];
+  Player.CurrentArea = 1;
+  Progress.ChapterCounter = 2;
+  Area.Encounters.fill(1);
+  Field.SpecialEncounter = -1;
+  uint64_t seed = 0;
+  while (Field.SpecialEncounter != 0 && seed < 1000) {
+    SeedRandom(++seed);
+    ChooseEncounter();
+  }
+  ASSERT_EQ(Field.SpecialEncounter, 0);
+  SeedRandom(seed);
+  const int32_t n = ChooseEncounter();
+  ASSERT_EQ(n, 300);
+  Scene.ReturnMode = kModeField;
+  Scene.GameMode = kModeBattle;
+  SceneRequests.BattleRequest = {true, n, 0, 0, 0};
+  ScriptRequests.TransitionCountdown = 8;
+  for (int32_t i = 0; i < 8; ++i) BattleScene();
+  ASSERT_EQ(Scene.GameMode, kModeChipSelect);
+  ASSERT_GE(Battle.RewardKind, 21);
+  Scene.GameMode = kModeBattle;
+  EXPECT_EQ(Field.SpecialEncounter, -1);  // the battle took it
+  WinNow();
+  EXPECT_EQ(Progress.ProgressCounters[0], 1);
+  for (int32_t i = 0; i < 4 && BattleScn.ResultsStep > 0; ++i) PressKey(KEY_A);
+
+  // Saved (into a copy of the game's file) and loaded again.
+  struct DataDirBack {
+    fs::path saved = DataDir();
+    ~DataDirBack() { SetDataDir(saved); }
+  } back;
+  const fs::path dir = TempDir();
+  fs::copy_file(*data_ / "Vyr.sp", dir / "Vyr.sp", fs::copy_options::overwrite_existing);
+  SetDataDir(dir);
+  ASSERT_TRUE(SaveGame(false));
+  Progress.ProgressCounters[0] = 0;
+  LoadGame();
+  EXPECT_EQ(Progress.ProgressCounters[0], 1);
+  Player.CurrentArea = 1;
+  SeedRandom(seed);
+  EXPECT_EQ(ChooseEncounter(), 301);
+
+  // A script's battle of the same encounter raises nothing, even right after the field chose
+  // the special.
+  Scene.ReturnMode = kModeField;
+  Scene.GameMode = kModeBattle;
+  SceneRequests.BattleRequest = {true, 301, 1, 0, 0};
+  ScriptRequests.TransitionCountdown = 8;
+  for (int32_t i = 0; i < 8; ++i) BattleScene();
+  ASSERT_EQ(Scene.GameMode, kModeChipSelect);
+  Scene.GameMode = kModeBattle;
+  WinNow();
+  EXPECT_EQ(Progress.ProgressCounters[0], 1);
 }
 
 }  // namespace

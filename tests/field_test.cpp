@@ -583,7 +583,8 @@ TEST_F(FieldWalk, StepsPastTheThresholdStartTheEncounterFlashThenTheBattle) {
   EXPECT_TRUE(SceneRequests.BattleRequest.Pending);
   EXPECT_EQ(SceneRequests.BattleRequest.Encounter, 11 + Field.EncounterIndex);
   EXPECT_EQ(SceneRequests.BattleRequest.WaveIndex, 0);
-  EXPECT_EQ(World.StepsWalked, 0);
+  // The next threshold comes after the battle's set-up has made its draws, not here.
+  EXPECT_GT(World.StepsWalked, 0);
 }
 
 TEST_F(FieldWalk, AnAreaWithoutAnEncounterFactorHasNoRandomBattlesAndSaysSoOnce) {

@@ -324,8 +324,11 @@ TEST_F(NetworkMenuTest, SeriesIsStartedScoredAndANewRecordOffered) {
   EXPECT_EQ(Scene.ReturnMode, kModeNetworkMenu);
 
   StandInBattle(Totals(90000, 2, 1, 40, 3, 1, 80), false);
+  ASSERT_EQ(RankingSeries.SeriesResultPending, 1);
   Frame();  // back from the series: the breakdown
   EXPECT_EQ(NetMenu.NetPage, kNetPageScore);
+  // The menu has taken the result: a deletion in a later ordinary battle is a game over again.
+  EXPECT_EQ(RankingSeries.SeriesResultPending, 0);
   Frame();  // the values, one by one
   const int32_t expected = (30000 - 30000) + 2000 + 2500 + 16000 + 17000 + 9000 + 20000;
   EXPECT_EQ(Progress.SeriesScore, expected);

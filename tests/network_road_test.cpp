@@ -113,7 +113,7 @@ TEST_F(NetworkRoad, RegisterSendTheRecordAndViewARankedFolder) {
   EXPECT_EQ(state["RegisteredFolder"], state["RankedFolder"]);
 }
 
-// Seed 7 wins the ten battles of the demo's March by turn 4600; the series' totals are scored on
+// Seed 7 wins the ten battles of the demo's March by turn 4560; the series' totals are scored on
 // the score page, and the new record goes to the service, whose top ten then shows it.
 TEST_F(NetworkRoad, RankingSeriesFoughtScoredAndSent) {
   ASSERT_NO_FATAL_FAILURE(Prepare(true));
@@ -127,8 +127,8 @@ TEST_F(NetworkRoad, RankingSeriesFoughtScoredAndSent) {
   EXPECT_EQ(state["Viruses"][0]["Kind"], 4);
   EXPECT_EQ(state["Viruses"][1]["Alive"], 0);
 
-  keys += FightSeries(332, 4493);
-  state = Run(4600, keys);
+  keys += FightSeries(332, 4518);
+  state = Run(4620, keys);
   ASSERT_EQ(state["GameMode"], kModeNetworkMenu);
   ASSERT_EQ(state["NetworkPage"], kNetPageScore) << "the series was not won";
   EXPECT_EQ(state["RankingBattle"], 0);
@@ -150,8 +150,8 @@ TEST_F(NetworkRoad, RankingSeriesFoughtScoredAndSent) {
   EXPECT_EQ(state["BestScore"], 0);
 
   // A past the breakdown: the new best is kept and the menu asks to send it; yes sends it.
-  keys += "4610 press A\n4620 press A\n";
-  state = Run(4650, keys);
+  keys += "4630 press A\n4640 press A\n";
+  state = Run(4670, keys);
   EXPECT_EQ(state["NetworkPage"], kNetPageTopTen);
   EXPECT_EQ(state["BestScore"], score);
   EXPECT_EQ(state["RankPlace"], 1);

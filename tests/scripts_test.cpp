@@ -193,8 +193,7 @@ TEST_F(Scripts, EachCommandKindRunsToTheEnd) {
   EXPECT_EQ(RunScriptFrame(), kScriptRunning);
   EXPECT_EQ(ScriptRequests.TransitionCountdown, 1);
   EXPECT_EQ(ScriptRequests.PendingEncounter, 44);
-  EXPECT_EQ(ScriptRequests.WaveRow, 1);
-  EXPECT_EQ(ScriptRequests.WaveIndex, 1);
+  EXPECT_EQ(ScriptRequests.SeriesRow, 1);
   EXPECT_EQ(ScriptRequests.SavedHp, 77);
   EXPECT_EQ(ScriptRequests.RestoreHpAfterBattle, 1);
 }

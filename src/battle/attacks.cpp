@@ -52,10 +52,10 @@ constexpr std::array<uint8_t, 6> kAreaMasks = {
 };
 
 // Whether the slot is held by something that outlives its pattern (a barrier, a virus's
-// attached object, the navi's glow or guard).
+// attached object, the navi's glow). A counter guard is not: it lasts its pattern's lifetime.
 bool IsAttached(int32_t slot) {
   if (Navi.BarrierSlot == slot || Navi.ChargeEffectSlot == slot || Navi.ParalysisSlot == slot ||
-      Navi.ExtraEffectSlot == slot || Navi.CounterGuardSlot == slot) {
+      Navi.ExtraEffectSlot == slot) {
     return true;
   }
   for (const VirusRecord& v : Viruses.Slots) {
@@ -242,6 +242,20 @@ void PatternBehaviour(int32_t slot) {
   if (expired && !IsAttached(slot)) RemoveAttack(slot);
 }
 
+// What a pattern arms as its object is made. The counter value and the guard are the navi's:
+// only its own objects arm them. The guard lasts while the object does (its lifetime).
+void ArmFromPattern(const AttackObject& o, const PatternInfo& pattern) {
+  if (o.Owner == kOwnerNavi) {
+    if (pattern.ArmCounter != 0) Battle.PendingCounter = pattern.ArmCounter;
+    if (pattern.CounterGuard != 0) {
+      Navi.CounterGuard = pattern.CounterGuard;
+      Navi.CounterGuardSlot = o.Slot;
+      Navi.CounterGuardPower = o.Power;
+    }
+  }
+  if (pattern.SetsTrigger) Battle.KindTrigger[kTriggeredKind] = 1;
+}
+
 void MoveTail(AttackObject& o) {
   const int32_t forward = Forward(o);
   switch (o.Move) {
@@ -350,6 +364,7 @@ int32_t SpawnAttack(int32_t slot, int32_t kind, int32_t column, int32_t row, int
   o.Sprite = pattern.Sprite;
   o.Layer = pattern.Layer;
   ChooseTarget(o);
+  ArmFromPattern(o, pattern);
   ++Battle.SpawnCounter;
   return 1;
 }

@@ -67,7 +67,9 @@ PatternInfo PatternAt(int32_t pattern) {
   if (pattern < 0 || pattern >= kAttackPatternCount) return p;
   const auto& t = GameTables.AttackPatterns[size_t(pattern)];
   p.Behaviour = Byte(t[0], 3);
-  p.TargetMode = Byte(t[0], 2);
+  p.TargetMode = Byte(t[0], 2) & 7;
+  p.CounterGuard = Byte(t[0], 2) >> 3 & 3;
+  p.ArmCounter = Byte(t[0], 2) >> 5;
   p.Lifetime = Byte(t[0], 1);
   p.Sprite = Byte(t[0], 0) & 63;
   p.Layer = Byte(t[0], 0) >> 6;
@@ -75,7 +77,8 @@ PatternInfo PatternAt(int32_t pattern) {
   p.TargetDY = SignedByte(t[1], 2);
   p.HitFrom = Byte(t[1], 1);
   p.HitEvery = Byte(t[1], 0);
-  p.Move = Byte(t[2], 3) <= 4 ? Byte(t[2], 3) : 0;
+  p.Move = (Byte(t[2], 3) & 7) <= 4 ? Byte(t[2], 3) & 7 : 0;
+  p.SetsTrigger = (Byte(t[2], 3) >> 3 & 1) != 0;
   p.SpeedU = Byte(t[2], 2);
   p.SpeedS = Byte(t[2], 1);
   p.MoveStart = Byte(t[2], 0);

@@ -54,6 +54,11 @@ struct PatternInfo {
   int32_t TargetDX = 0, TargetDY = 0;
   int32_t HitFrom = 0, HitEvery = 0;
   int32_t Move = 0, SpeedU = 0, SpeedS = 0, MoveStart = 0;
+  // What the object arms as it is made (the navi's objects): the counter value that a virus
+  // attack of that counter key answers with a counter strike (5: a dodge), and the counter
+  // guard 1..3 that answers the next virus hit while the object lasts.
+  int32_t ArmCounter = 0, CounterGuard = 0;
+  bool SetsTrigger = false;  // sets the trigger flag of kind 2 (its attack 1 follows)
 };
 // Pattern `pattern`; outside the table the empty pattern (behaviour 0).
 PatternInfo PatternAt(int32_t pattern);

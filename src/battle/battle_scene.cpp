@@ -22,6 +22,7 @@
 #include "resources/game_state.h"
 #include "resources/ranking_series.h"
 #include "resources/scene_state.h"
+#include "resources/skill_effects.h"
 #include "runtime/clock.h"
 #include "runtime/colours.h"
 #include "runtime/frame.h"
@@ -73,14 +74,22 @@ void FillEnvironment(const BattleRequestRecord& r) {
 // asked is resumed instead of a battle that cannot run.
 bool TakeBattleRequest() {
   const BattleRequestRecord r = SceneRequests.BattleRequest;
-  SceneRequests.BattleRequest.Pending = false;
+  SceneRequests.BattleRequest = BattleRequestRecord{};  // taken: nothing of it stays behind
+  // The HP a script's battle gives back afterwards (operations 26 and 27) goes with the battle.
+  const bool restoreHp = ScriptRequests.RestoreHpAfterBattle != 0;
+  ScriptRequests.RestoreHpAfterBattle = 0;
   FillEnvironment(r);
   if (RankingSeries.RankingBattle != 0) LoadRankingEncounter(r.Encounter);
   Battle.WaveRow = std::clamp(r.WaveRow, 0, kWaveRows - 1);
   Battle.WaveIndex = std::clamp(r.WaveIndex, 0, kWaveEntries);
   const bool random = r.BattleKind == 0 && r.WaveIndex == 0;
-  const int32_t listIndex = random ? Field.EncounterIndex : -1;
-  if (!SetUpBattle(r.Encounter, listIndex)) {
+  const int32_t special = random ? Field.SpecialEncounter : -1;
+  Field.SpecialEncounter = -1;  // the battle holds it now
+  const bool ready = SetUpBattle(r.Encounter, special);
+  // The field's next threshold is drawn after the set-up's own draws, for every battle the
+  // field, the hub or the network menu starts (a refused one too: the steps start again).
+  DrawEncounterThreshold();
+  if (!ready) {
     Scene.GameMode = Scene.ReturnMode;
     TransitionCountdown() = 0;
     return false;
@@ -88,6 +97,8 @@ bool TakeBattleRequest() {
   const int32_t seriesHp = BattleScn.SeriesStartHp;
   BattleScn = BattleSceneRecord{};
   BattleScn.RandomBattle = random;
+  BattleScn.RestoreHp = restoreHp;
+  BattleScn.SavedHp = ScriptRequests.SavedHp;
   BattleScn.SeriesStartHp = r.WaveIndex <= 1 ? Player.HP : seriesHp;
   ChipSelect = ChipSelectRecord{};
   ChipSelect.Origins.fill(-1);
@@ -116,6 +127,13 @@ void AddSeriesStatistics() {
   RankingSeries.SeriesDamaged += Battle.TimesDamaged;
   RankingSeries.SeriesRecoveries += Battle.RecoveryUsed;
   RankingSeries.SeriesHpPercent = Navi.MaxHP > 0 ? Navi.HP * 100 / Navi.MaxHP : 0;
+}
+
+// A script's battle that asked for it gives the navi back the HP it had when the script asked.
+void RestoreScriptedHp() {
+  if (!BattleScn.RestoreHp) return;
+  Player.HP = std::max(0, std::min(BattleScn.SavedHp, Player.MaxHP));
+  BattleScn.RestoreHp = false;
 }
 
 // The music and the place for the scene a series (or a deletion ending one) returns to.
@@ -170,6 +188,7 @@ void SeriesVictory() {
   Scene.GameMode = Scene.ReturnMode;
   WaitUntilMs(BattleScn.VictoryTimeMs + kWaitAfterVictoryMs);
   if (Scene.ReturnMode == kModeField) Player.HP = std::max(0, Navi.HP);
+  RestoreScriptedHp();
   EndSeriesMusic(false);
   BattleScn.BattleFinished = 1;
 }
@@ -315,6 +334,7 @@ void ReturnFromBattle(bool keepNaviHp) {
   }
   BattleScn.BattleFinished = 1;
   if (keepNaviHp) Player.HP = std::max(0, Navi.HP);
+  RestoreScriptedHp();
 }
 
 void BattleScene() {

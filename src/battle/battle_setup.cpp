@@ -115,7 +115,7 @@ bool ReadEncounter(int32_t n, EncounterSpec& spec, std::string& error) {
   return true;
 }
 
-bool SetUpBattle(int32_t n, int32_t encounterListIndex) {
+bool SetUpBattle(int32_t n, int32_t specialEncounter) {
   EncounterSpec spec;
   std::string error;
   if (!ReadEncounter(n, spec, error)) {
@@ -128,9 +128,8 @@ bool SetUpBattle(int32_t n, int32_t encounterListIndex) {
   Battle.WaveRow = waveRow;
   Battle.WaveIndex = waveIndex;
   Battle.EncounterNumber = n;
-  // The field records which of its entries started the battle, so that a navi-type win can
-  // raise that entry's count.
-  Battle.EncounterListIndex = encounterListIndex;
+  // A special encounter of the field: a navi-type win raises the special's progress counter.
+  Battle.SpecialEncounter = specialEncounter;
   Battle.GaugeRate = 1;
   Battle.MultiDeleteCount = 1;
   Battle.RedrawAvailable = Skills.SkillCounts[kSkillRedraw] > 0 ? 1 : 0;
@@ -206,8 +205,9 @@ bool SetUpBattle(int32_t n, int32_t encounterListIndex) {
     Battle.RewardLevel = r.Level;
     Battle.RewardEntries = r.RewardEntries;
   }
+  // Every slot rolls for a Skorlet, an empty one too (its HP and money are 0), so that the
+  // draws after the set-up come in the same order whatever the encounter holds.
   for (VirusRecord& v : Viruses.Slots) {
-    if (!v.Alive) continue;
     if (Skills.SkillCounts[kSkillDoubleMoney] > 0) v.MoneyValue *= 2;
     Battle.RewardVarnos += v.MoneyValue;
     if (v.HP / 10 + RandomBelow(80) > 70) ++Battle.RewardSkorlets;

@@ -23,10 +23,10 @@ struct EncounterSpec {
 // False, with the reason in `error`, for a record that cannot be set up.
 bool ReadEncounter(int32_t n, EncounterSpec& spec, std::string& error);
 
-// Sets the battle up and enters it (GameMode 1). `encounterListIndex` is the field's list entry
-// that chose the encounter (-1 for none). False (logged, nothing changed) when the encounter is
-// refused.
-bool SetUpBattle(int32_t n, int32_t encounterListIndex = -1);
+// Sets the battle up and enters it (GameMode 1). `specialEncounter` is the special (0..11) when
+// the field chose one of its special encounters (-1 for any other battle). False (logged,
+// nothing changed) when the encounter is refused.
+bool SetUpBattle(int32_t n, int32_t specialEncounter = -1);
 
 // The hand size programs give: 5 + first + 2 x second hand-size program, at most 10.
 int32_t ProgramHandSize();

@@ -20,6 +20,8 @@ inline constexpr int32_t kFieldObjectSlots = 6;
 inline constexpr int32_t kQueueChips = 5;       // chips picked for a turn
 inline constexpr int32_t kBusterQueueSlot = 5;  // the sixth queue record, used by the buster
 inline constexpr int32_t kHandSlots = 10;
+// The virus kind whose decision waits for its trigger flag (attack 1 follows it).
+inline constexpr int32_t kTriggeredKind = 2;
 
 // Panel statuses.
 enum PanelStatus : int32_t {
@@ -214,8 +216,7 @@ extern FieldObjectPoolRecord FieldObjects;
 // The battle's control words, the chip hand and queue, and the statistics.
 struct BattleControlRecord {
   int32_t EncounterNumber = 0;
-  int32_t EncounterListIndex = -1;  // the field's encounter-list entry that started the battle
-  int32_t EncounterWinEntry = -1;   // entry whose win count the field raises (set by rewards)
+  int32_t SpecialEncounter = -1;  // the field's special (0..11) this battle is, -1 none
   int32_t BattleKind = 0;
   int32_t WaveRow = 0, WaveIndex = 0;
   bool ScriptedBattle = false;
@@ -248,7 +249,8 @@ struct BattleControlRecord {
   std::string AnnouncedName;
   int32_t PendingCounter = 0, CounterStrike = 0;
   int32_t TimesMoved = 0, TimesDamaged = 0;
-  std::array<int32_t, 64> KindTrigger{};  // per virus kind: set by an attack object
+  // Per virus kind: set by an attack object whose pattern says so (kTriggeredKind reads it).
+  std::array<int32_t, 64> KindTrigger{};
   // Statistics for the simulator and tuning; nothing in the rules reads them.
   int32_t DamageDealt = 0, DamageTaken = 0, ChipsUsed = 0, VirusesDeleted = 0, ShotsFired = 0;
   bool operator==(const BattleControlRecord&) const = default;

@@ -195,6 +195,7 @@ void StepAnnouncement() {
       }
       p.Repaint = true;
       DamageVirus(v.Slot, 1, damage, strike);
+      v.HitFlash = 0;  // the strike shows as its own effect, not as a hit's blink
     }
     Battle.CounterStrike = 0;
   }

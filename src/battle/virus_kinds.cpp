@@ -165,8 +165,8 @@ void RunVirusBehaviour(VirusRecord& v) {
       break;
     case 2:
       if (!Ready(v, 14)) break;
-      if (Battle.KindTrigger[2]) {
-        Battle.KindTrigger[2] = 0;
+      if (Battle.KindTrigger[kTriggeredKind]) {
+        Battle.KindTrigger[kTriggeredKind] = 0;
         Attack(v, 1, 25);
       } else if (Navi.Row != v.Row) {
         if (!StepVirus(v.Slot, 0, Navi.Row < v.Row ? -1 : 1)) StepVirus(v.Slot, -1, 0);

@@ -9,6 +9,7 @@
 #include "battle/battle_data.h"
 #include "battle/field_objects.h"
 #include "battle/panels.h"
+#include "resources/game_state.h"
 #include "resources/skill_effects.h"
 #include "runtime/frame.h"
 #include "runtime/log.h"
@@ -380,11 +381,13 @@ int32_t ChooseReward(int32_t slot, int32_t b) {
     }
     return 0;
   }
-  // A navi-type win raises the win count of the field's entry that started the battle, when
-  // the field recorded one.
-  if (Battle.EncounterListIndex >= 0) {
-    Battle.EncounterWinEntry = Battle.EncounterListIndex;
-    Battle.EncounterListIndex = -1;
+  // A navi-type win of one of the field's special encounters raises that special's progress
+  // counter (at most 3): the field then offers the encounter's next version.
+  const int32_t special = Battle.SpecialEncounter;
+  Battle.SpecialEncounter = -1;
+  if (special >= 0 && special < kProgressCounterCount) {
+    int32_t& counter = Progress.ProgressCounters[size_t(special)];
+    counter = std::min(3, counter + 1);
   }
   const int32_t n = Battle.EncounterNumber;
   if (!(n > 295 || n == 293)) return 0;

@@ -16,7 +16,6 @@
 #include "game/scripts.h"
 #include "resources/messages.h"
 #include "resources/scratchpad.h"
-#include "resources/skill_effects.h"
 #include "runtime/clock.h"
 #include "runtime/frame.h"
 #include "runtime/graphics.h"
@@ -367,17 +366,13 @@ void StartBattle() {
   if (ScriptMachine.RunningFlag == kScriptEnded) {
     request.Encounter = ChooseEncounter();
   } else {
-    request.Encounter = ScriptRequests.PendingEncounter;
-    request.BattleKind = 1;  // a script's battle: no running away, its own music
-    request.WaveRow = ScriptRequests.WaveRow;
-    request.WaveIndex = ScriptRequests.WaveIndex;
+    request = TakeScriptBattle(1);  // a script's battle: no running away, its own music
   }
   ScriptRequests.PendingEncounter = request.Encounter;
   SceneRequests.BattleRequest = request;
   Scene.ReturnMode = kModeField;
   Scene.GameMode = kModeBattle;
   ScriptRequests.TransitionCountdown = kFlashSteps;
-  DrawEncounterThreshold();
   Input.KeyEvent = 0;
 }
 

@@ -80,7 +80,10 @@ struct FieldRecord {
   int32_t WarpCell = -1;        // cell a warp last ran on; no warp starts there until left
   int32_t SystemMessage = 0;    // the system message shown (FieldMessage)
   int32_t EncounterIndex = -1;  // encounter-list entry of the last random battle, -1 none
-  bool Moved = false;           // the player moved this frame
+  // The special (0..11) whose encounter the last random battle is, -1 none: a navi-type win
+  // raises that special's progress counter, so the field offers its next version.
+  int32_t SpecialEncounter = -1;
+  bool Moved = false;  // the player moved this frame
 };
 extern FieldRecord Field;
 
@@ -127,7 +130,8 @@ void DrawMap(int32_t x, int32_t y);
 void DrawMapLayer(int32_t layer);
 // The striped encounter flash of step 1..8 (black bands closing in from both sides).
 void DrawBattleWipe(int32_t step);
-// The encounter the field's random battle fights in the current area; sets EncounterIndex.
+// The encounter the field's random battle fights in the current area; sets EncounterIndex and
+// SpecialEncounter.
 int32_t ChooseEncounter();
 
 // The area-name table (69 names), and the name of an area (empty outside 0..68).

@@ -355,6 +355,7 @@ constexpr int32_t kSpecialEncounters[12][2] = {{99, 0}, {2, 0},  {99, 0}, {4, 2}
 int32_t ChooseEncounter() {
   const int32_t index = RandomBelow(kAreaEncounters);
   Field.EncounterIndex = index;
+  Field.SpecialEncounter = -1;
   int32_t encounter = Area.Encounters[size_t(index)];
   const int32_t area = Player.CurrentArea;
   if (area >= 0 && area < 12) {
@@ -364,6 +365,7 @@ int32_t ChooseEncounter() {
     if (considered && minimum != 99 && Progress.ChapterCounter >= minimum) {
       encounter = 300 + 4 * special + Progress.ProgressCounters[size_t(special)];
       Field.EncounterIndex = -1;
+      Field.SpecialEncounter = special;
     }
   }
   return encounter;

@@ -120,8 +120,7 @@ void WaitSinceFrameBegan(int64_t ms) {
 
 // The battle sets itself up from the request on its first frame.
 void StartScriptBattle() {
-  SceneRequests.BattleRequest = {true, ScriptRequests.PendingEncounter, kScriptBattleKind,
-                                 ScriptRequests.WaveRow, ScriptRequests.WaveIndex};
+  SceneRequests.BattleRequest = TakeScriptBattle(kScriptBattleKind);
   if (Scene.GameMode != kModeBattle) Scene.ReturnMode = Scene.GameMode;
   Scene.GameMode = kModeBattle;
 }

@@ -19,7 +19,6 @@
 #include "resources/save_record.h"
 #include "resources/scene_state.h"
 #include "resources/scratchpad.h"
-#include "resources/skill_effects.h"
 #include "runtime/graphics.h"
 #include "runtime/input.h"
 #include "runtime/process.h"
@@ -252,7 +251,6 @@ void BattleFlash() {
   SceneRequests.BattleRequest = request;
   Scene.ReturnMode = kModeNetworkMenu;
   Scene.GameMode = kModeBattle;
-  DrawEncounterThreshold();
   --countdown;
   Input.KeyEvent = 0;
 }
@@ -280,6 +278,9 @@ void BackFromSeries() {
   // could not be set up and nothing was fought, so there is no score to show.
   const bool fought = RankingSeries.RankingBattle == 0;
   RankingSeries.RankingBattle = 0;
+  // The menu has the series' result now: a deletion in a later ordinary battle is a game over
+  // again, not the end of a series.
+  RankingSeries.SeriesResultPending = 0;
   if (NetMenu.NetCursor == 0 && fought) {
     NetMenu.NetStep = 0;
     ShowPage(kNetPageScore);

@@ -40,6 +40,19 @@ void ResetScriptMachine() {
 void ResetScriptRequests() {
   ScriptRequests = ScriptRequestRecord{};
 }
+
+BattleRequestRecord TakeScriptBattle(int32_t battleKind) {
+  BattleRequestRecord request;
+  request.Pending = true;
+  request.Encounter = ScriptRequests.PendingEncounter;
+  request.BattleKind = battleKind;
+  if (ScriptRequests.SeriesRow >= 0) {
+    request.WaveRow = ScriptRequests.SeriesRow;
+    request.WaveIndex = 1;
+  }
+  ScriptRequests.SeriesRow = -1;
+  return request;
+}
 void ResetScripts() {
   ResetScriptMachine();
   ResetScriptBankCache();
@@ -134,9 +147,10 @@ void SetObjectState(const ScriptCommand& c) {
   if (area == Player.CurrentArea) RewriteFieldObject(slot, ObjectCellCode(slot, c.D));
 }
 
-void BattleRequest(const ScriptCommand& c, int32_t encounter) {
+void BattleRequest(const ScriptCommand& c, int32_t encounter, int32_t seriesRow) {
   ScriptRequests.TransitionCountdown = 1;
   ScriptRequests.PendingEncounter = encounter;
+  ScriptRequests.SeriesRow = seriesRow;
   ScriptRequests.RestoreHpAfterBattle = c.D;
   ScriptRequests.SavedHp = Player.HP;
   Pause();
@@ -251,13 +265,11 @@ void DataCommand(const ScriptCommand& c) {
         if (c.B >= kProgressCounterCount) return void(Ignored("progress counter", c.B, c));
         encounter += Progress.ProgressCounters[size_t(c.B)];
       }
-      return BattleRequest(c, encounter);
+      return BattleRequest(c, encounter, -1);  // a single battle, whatever came before
     }
     case 27:
       if (c.B >= kWaveRows) return void(Ignored("wave row", c.B, c));
-      ScriptRequests.WaveRow = c.B;
-      ScriptRequests.WaveIndex = 1;
-      return BattleRequest(c, World.WaveTable[size_t(c.B)][0]);
+      return BattleRequest(c, World.WaveTable[size_t(c.B)][0], c.B);
     case 28:
       if (ScriptCondition(c.D, c.C)) StartScript(c.B, bank);
       return;

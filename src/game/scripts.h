@@ -10,6 +10,7 @@
 
 #include "resources/pack_rules.h"
 
+#include "resources/scene_state.h"
 #include "resources/script_banks.h"
 
 namespace vyr {
@@ -71,7 +72,12 @@ extern ScriptMachineRecord ScriptMachine;
 struct ScriptRequestRecord {
   int32_t TransitionCountdown = 0;  // 1: start the encounter flash, then the battle
   int32_t PendingEncounter = 0;
-  int32_t WaveRow = 0, WaveIndex = 0;
+  // The WaveTable row of a battle series (operation 27), -1 for a single battle (operation
+  // 26). The series' position is the battle's own WaveIndex; the scene that hands the battle
+  // over takes this row and sets it back to -1.
+  int32_t SeriesRow = -1;
+  // Operations 26 and 27: give the navi's HP back to SavedHp after the battle. The battle
+  // takes both when it starts.
   int32_t RestoreHpAfterBattle = 0;
   int32_t SavedHp = 0;
   int32_t CutAwayPlace = -1;  // the hub shows this place's name while a cut-away runs
@@ -83,6 +89,11 @@ struct ScriptRequestRecord {
   int32_t RewardEntry = 0;  // chip-code entry the random-chip command gave, 0 none
 };
 extern ScriptRequestRecord ScriptRequests;
+
+// The battle a script asked for (operations 26 and 27), as the scene that runs the script
+// hands it to the battle: a single battle, or the first of a series of WaveTable row
+// SeriesRow. Taking it clears the script's series row.
+BattleRequestRecord TakeScriptBattle(int32_t battleKind);
 
 void ResetScriptMachine();  // no script, empty buffer, figures cleared
 void ResetScriptRequests();

@@ -19,6 +19,7 @@ void DumpField(nlohmann::json& j) {
   j["ObjectInReach"] = Field.ObjectInReach;
   j["PendingBattle"] = ScriptRequests.TransitionCountdown;
   j["EncounterIndex"] = Field.EncounterIndex;
+  j["SpecialEncounter"] = Field.SpecialEncounter;
   j["WalkPhase"] = Field.WalkPhase;
   j["FieldMessage"] = Field.SystemMessage;
   j["AreaMusic"] = Area.Music;

@@ -207,11 +207,14 @@ Bytes Actions(const json& value, const fs::path&, const std::string& where) {
   });
 }
 
-// Segment 25: 227 patterns of three words.
+// Segment 25: 227 patterns of three words. The target byte also holds what the object arms
+// when it is made: the navi's counter guard (bits 3..4) and the counter value (bits 5..7); the
+// move byte's bit 3 sets the trigger flag of the virus kind that waits for one.
 Bytes Patterns(const json& value, const fs::path&, const std::string& where) {
   return IndexedTable(value, 227, 12, where, [](const json& r, uint8_t* b, const std::string& w) {
     b[0] = uint8_t(Field(r, "behaviour", 0, 117, 0, w));
-    b[1] = uint8_t(Named(r, "target", kTargets, w));
+    b[1] = uint8_t(Named(r, "target", kTargets, w) | Field(r, "counter_guard", 0, 3, 0, w) << 3 |
+                   Field(r, "arm_counter", 0, 7, 0, w) << 5);
     b[2] = uint8_t(Field(r, "lifetime", 0, 255, 0, w));
     // The sprite (an animation or frame of the attack sheet) shares its byte with the layer.
     b[3] = uint8_t(Field(r, "sprite", 0, 63, 0, w) | Named(r, "layer", kLayers, w) << 6);
@@ -219,7 +222,7 @@ Bytes Patterns(const json& value, const fs::path&, const std::string& where) {
     b[5] = uint8_t(int8_t(Field(r, "dy", -2, 2, 0, w)));
     b[6] = uint8_t(Field(r, "hit_from", 0, 255, 0, w));
     b[7] = uint8_t(Field(r, "hit_every", 0, 255, 0, w));
-    b[8] = uint8_t(Named(r, "move", kMoves, w));
+    b[8] = uint8_t(Named(r, "move", kMoves, w) | Field(r, "trigger", 0, 1, 0, w) << 3);
     b[9] = uint8_t(Field(r, "speed", 0, 40, 0, w));
     b[10] = uint8_t(Field(r, "vertical_speed", 0, 24, 0, w));
     b[11] = uint8_t(Field(r, "move_start", 0, 255, 0, w));
