@@ -35,20 +35,24 @@ constexpr const char* kSendRecord =
 constexpr const char* kJoin = "300 press A\n302 press A\n304 press A\n";
 
 // Fighting the series from `turn` on, without moving (the demo's viruses come to the navi's row),
-// a cycle at a time until `until`: R for the chip selection when the gauge is full, then A and
-// LEFT in turn, which in the selection picks what it can from the cursor leftwards and confirms
-// on the button left of slot 0, and in the action uses the chips; then a charged shot.
+// a cycle at a time, no key at or after `until`: R for the chip selection when the gauge is full,
+// then A and LEFT in turn, which in the selection picks what it can from the cursor leftwards and
+// confirms on the button left of slot 0, and in the action uses the chips; then a charged shot.
 std::string FightSeries(int turn, int until) {
   std::string keys;
+  const auto key = [&](int at, const std::string& what) {
+    if (at < until) keys += fmt::format("{} {}\n", at, what);
+  };
   while (turn < until) {
-    keys += fmt::format("{} press R\n", turn);
+    key(turn, "press R");
     turn += 14;
-    keys += fmt::format("{} press A\n", turn);
+    key(turn, "press A");
     turn += 2;
     for (int i = 0; i < 6; ++i, turn += 4) {
-      keys += fmt::format("{} press LEFT\n{} press A\n", turn, turn + 2);
+      key(turn, "press LEFT");
+      key(turn + 2, "press A");
     }
-    keys += fmt::format("{} hold B 45\n", turn);
+    key(turn, "hold B 45");
     turn += 51;
   }
   return keys;
@@ -113,7 +117,7 @@ TEST_F(NetworkRoad, RegisterSendTheRecordAndViewARankedFolder) {
   EXPECT_EQ(state["RegisteredFolder"], state["RankedFolder"]);
 }
 
-// Seed 7 wins the ten battles of the demo's March by turn 4560; the series' totals are scored on
+// Seed 7 wins the ten battles of the demo's March at turn 3727; the series' totals are scored on
 // the score page, and the new record goes to the service, whose top ten then shows it.
 TEST_F(NetworkRoad, RankingSeriesFoughtScoredAndSent) {
   ASSERT_NO_FATAL_FAILURE(Prepare(true));
@@ -127,8 +131,8 @@ TEST_F(NetworkRoad, RankingSeriesFoughtScoredAndSent) {
   EXPECT_EQ(state["Viruses"][0]["Kind"], 4);
   EXPECT_EQ(state["Viruses"][1]["Alive"], 0);
 
-  keys += FightSeries(332, 4518);
-  state = Run(4620, keys);
+  keys += FightSeries(332, 3727);
+  state = Run(3830, keys);
   ASSERT_EQ(state["GameMode"], kModeNetworkMenu);
   ASSERT_EQ(state["NetworkPage"], kNetPageScore) << "the series was not won";
   EXPECT_EQ(state["RankingBattle"], 0);
@@ -150,8 +154,8 @@ TEST_F(NetworkRoad, RankingSeriesFoughtScoredAndSent) {
   EXPECT_EQ(state["BestScore"], 0);
 
   // A past the breakdown: the new best is kept and the menu asks to send it; yes sends it.
-  keys += "4630 press A\n4640 press A\n";
-  state = Run(4670, keys);
+  keys += "3840 press A\n3850 press A\n";
+  state = Run(3880, keys);
   EXPECT_EQ(state["NetworkPage"], kNetPageTopTen);
   EXPECT_EQ(state["BestScore"], score);
   EXPECT_EQ(state["RankPlace"], 1);
