@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the project: release (the game), asan (tests under
 # the address and undefined-behaviour sanitizers) or fuzz (libFuzzer targets with clang).
+# Further arguments name the targets to build (default: all of the flavour's).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 flavour="${1:-release}"
+shift $(($# > 0 ? 1 : 0))
+targets=("$@")
 dir="$root/build/$flavour"
 case "$flavour" in
   release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYR_TESTS=ON) ;;
@@ -20,4 +23,8 @@ fi
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
 fi
-cmake --build "$dir" -- --quiet
+if ((${#targets[@]})); then
+  cmake --build "$dir" --target "${targets[@]}" -- --quiet
+else
+  cmake --build "$dir" -- --quiet
+fi
