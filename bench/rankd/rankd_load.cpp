@@ -204,7 +204,8 @@ int main(int argc, char** argv) {
   }
   const std::string ca = (dir / "ca.pem").string();
 
-  // The service.
+  // The service. Every client comes from the one loopback address, so the per-address bounds
+  // are raised to let all of them in: the bench measures throughput, not the bounds.
   std::vector<std::string> args = {VYR_RANKD,
                                    "--data-dir",
                                    (dir / "service").string(),
@@ -215,7 +216,11 @@ int main(int argc, char** argv) {
                                    "--key",
                                    (dir / "server.key").string(),
                                    "--today",
-                                   "20270315"};
+                                   "20270315",
+                                   "--connections-per-address",
+                                   std::to_string(std::min(clients + 4, 1000)),
+                                   "--registrations-per-minute",
+                                   "1000000"};
   if (!database.empty()) args.insert(args.end(), {"--database", database});
   std::string line;
   Child rankd{Spawn(args, "listening on ", line)};

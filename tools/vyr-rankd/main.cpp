@@ -37,7 +37,8 @@ int Usage(const std::string& problem) {
                "                 [--database URL] [--service-key K] [--service-v0 V]\n"
                "                 [--today YYYYMMDD] [--maintenance] [--message-file FILE]\n"
                "                 [--refuse-version] [--registrations-per-minute N]\n"
-               "                 [--client-timeout SECONDS] [--trusted-proxy ADDRESS]...\n"
+               "                 [--client-timeout SECONDS] [--connections-per-address N]\n"
+               "                 [--trusted-proxy ADDRESS]...\n"
                "       vyr-rankd name --data-dir DIR [--database URL] P NAME\n";
   return 2;
 }
@@ -184,6 +185,12 @@ int main(int argc, char** argv) {
       if (!value(text) || !NumberIn(text, 1, 3600, n))
         return Usage("--client-timeout needs a number of seconds from 1 to 3600");
       o.limits.clientSeconds = unsigned(n);
+    } else if (a == "--connections-per-address") {
+      std::string text;
+      int64_t n = 0;
+      if (!value(text) || !NumberIn(text, 1, 1000, n))
+        return Usage("--connections-per-address needs a number from 1 to 1000");
+      o.limits.connectionsPerAddress = unsigned(n);
     } else if (a == "--trusted-proxy") {
       std::string address;
       if (!value(address)) return Usage("--trusted-proxy needs an address");
