@@ -104,12 +104,12 @@ class BattleSceneTest : public ::testing::Test {
     BattleScene();
   }
 
-  // A random battle of encounter `n` asked for from the field, its entry wipe run through to
-  // the chip selection.
-  void EnterFromField(int32_t n) {
+  // A battle of encounter `n` asked for from the field (a random one, or with `kind` 1 a
+  // script's), its entry wipe run through to the chip selection.
+  void EnterFromField(int32_t n, int32_t kind = 0) {
     Scene.ReturnMode = kModeField;
     Scene.GameMode = kModeBattle;
-    SceneRequests.BattleRequest = {true, n, 0, 0, 0};
+    SceneRequests.BattleRequest = {true, n, kind, 0, 0};
     ScriptRequests.TransitionCountdown = 8;
     for (int32_t i = 0; i < 8; ++i) BattleScene();
     ASSERT_EQ(Scene.GameMode, kModeChipSelect);
@@ -324,12 +324,7 @@ TEST_F(BattleSceneTest, RunningAwayFromARandomBattleAndNotFromAScriptedOne) {
   EXPECT_EQ(BattleScn.BattleFinished, 1);
 
   // A script's battle cannot be run from: the notice, then the chips again.
-  Scene.ReturnMode = kModeField;
-  Scene.GameMode = kModeBattle;
-  SceneRequests.BattleRequest = {true, 1, 1, 0, 0};
-  ScriptRequests.TransitionCountdown = 8;
-  for (int32_t i = 0; i < 8; ++i) BattleScene();
-  ASSERT_EQ(Scene.GameMode, kModeChipSelect);
+  ASSERT_NO_FATAL_FAILURE(EnterFromField(1, 1));
   EXPECT_EQ(Battle.NoEscape, 1);
   for (int32_t i = 0; i < 3; ++i) ChipSelectStep();
   key(KEY_L);
@@ -358,12 +353,7 @@ TEST_F(BattleSceneTest, AScriptsBattleGivesTheSavedHpBackWhenItsFlagIsSet) {
     Player.HP = 90;
     ScriptRequests.RestoreHpAfterBattle = flag;
     ScriptRequests.SavedHp = 90;
-    Scene.ReturnMode = kModeField;
-    Scene.GameMode = kModeBattle;
-    SceneRequests.BattleRequest = {true, 1, 1, 0, 0};
-    ScriptRequests.TransitionCountdown = 8;
-    for (int32_t i = 0; i < 8; ++i) BattleScene();
-    ASSERT_EQ(Scene.GameMode, kModeChipSelect);
+    ASSERT_NO_FATAL_FAILURE(EnterFromField(1, 1));
     EXPECT_EQ(ScriptRequests.RestoreHpAfterBattle, 0);  // the battle took it
     Scene.GameMode = kModeBattle;
     Navi.HP = 30;
@@ -435,12 +425,7 @@ TEST_F(BattleSceneTest, ANaviTypeWinOfASpecialEncounterBringsItsNextVersion) {
   SeedRandom(seed);
   const int32_t n = ChooseEncounter();
   ASSERT_EQ(n, 300);
-  Scene.ReturnMode = kModeField;
-  Scene.GameMode = kModeBattle;
-  SceneRequests.BattleRequest = {true, n, 0, 0, 0};
-  ScriptRequests.TransitionCountdown = 8;
-  for (int32_t i = 0; i < 8; ++i) BattleScene();
-  ASSERT_EQ(Scene.GameMode, kModeChipSelect);
+  ASSERT_NO_FATAL_FAILURE(EnterFromField(n));
   ASSERT_GE(Battle.RewardKind, 21);
   Scene.GameMode = kModeBattle;
   EXPECT_EQ(Field.SpecialEncounter, -1);  // the battle took it
@@ -466,12 +451,7 @@ TEST_F(BattleSceneTest, ANaviTypeWinOfASpecialEncounterBringsItsNextVersion) {
 
   // A script's battle of the same encounter raises nothing, even right after the field chose
   // the special.
-  Scene.ReturnMode = kModeField;
-  Scene.GameMode = kModeBattle;
-  SceneRequests.BattleRequest = {true, 301, 1, 0, 0};
-  ScriptRequests.TransitionCountdown = 8;
-  for (int32_t i = 0; i < 8; ++i) BattleScene();
-  ASSERT_EQ(Scene.GameMode, kModeChipSelect);
+  ASSERT_NO_FATAL_FAILURE(EnterFromField(301, 1));
   Scene.GameMode = kModeBattle;
   WinNow();
   EXPECT_EQ(Progress.ProgressCounters[0], 1);

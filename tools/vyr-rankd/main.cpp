@@ -143,6 +143,12 @@ int main(int argc, char** argv) {
       out = argv[++i];
       return true;
     };
+    // The option's value as a whole number from lo to hi.
+    auto number = [&](int64_t lo, int64_t hi, int64_t& out) {
+      std::string text;
+      return value(text) && NumberIn(text, lo, hi, out);
+    };
+    int64_t n = 0;
     std::string today;
     if (a == "--data-dir") {
       if (!value(o.dataDir)) return Usage("--data-dir needs a folder");
@@ -174,21 +180,15 @@ int main(int argc, char** argv) {
     } else if (a == "--refuse-version") {
       o.config.refuseVersion = true;
     } else if (a == "--registrations-per-minute") {
-      std::string text;
-      int64_t n = 0;
-      if (!value(text) || !NumberIn(text, 1, 1000000, n))
+      if (!number(1, 1000000, n))
         return Usage("--registrations-per-minute needs a number from 1 to 1000000");
       o.registrationsPerMinute = int32_t(n);
     } else if (a == "--client-timeout") {
-      std::string text;
-      int64_t n = 0;
-      if (!value(text) || !NumberIn(text, 1, 3600, n))
+      if (!number(1, 3600, n))
         return Usage("--client-timeout needs a number of seconds from 1 to 3600");
       o.limits.clientSeconds = unsigned(n);
     } else if (a == "--connections-per-address") {
-      std::string text;
-      int64_t n = 0;
-      if (!value(text) || !NumberIn(text, 1, 1000, n))
+      if (!number(1, 1000, n))
         return Usage("--connections-per-address needs a number from 1 to 1000");
       o.limits.connectionsPerAddress = unsigned(n);
     } else if (a == "--trusted-proxy") {
