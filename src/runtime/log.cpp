@@ -76,6 +76,8 @@ void OpenLogFile(const std::filesystem::path& path, std::string_view banner) {
     std::fflush(logFile);
   }
   pendingLines.clear();
+  // A fresh log names each repeated fault again, once.
+  warnedKeys.clear();
 }
 
 void CloseLogFile() {

@@ -26,8 +26,8 @@ void LogMessage(LogLevel level, std::string_view text,
 // Messages that the game prints to standard output (archive extraction, configuration reader):
 // printed there and copied into vyr.log.
 void LogStdout(std::string_view text);
-// Logs `text` at warning priority only the first time `key` is seen: for caller errors that
-// would otherwise repeat every frame.
+// Logs `text` at warning priority only the first time `key` is seen since the log file was
+// opened: for caller errors that would otherwise repeat every frame.
 void LogWarnOnce(std::string_view key, std::string_view text);
 
 template <class... A>
