@@ -27,7 +27,7 @@
 #include "battle/battle_step.h"
 #include "battle/chip_select.h"
 #include "battle/field_objects.h"
-#include "game/boot_tables.h"
+#include "boot/boot_tables.h"
 #include "resources/game_state.h"
 #include "resources/scene_state.h"
 #include "resources/scratchpad.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "game/boot_sheets.h"
-#include "game/boot_tables.h"
+#include "boot/boot_sheets.h"
+#include "boot/boot_tables.h"
 #include "resources/game_state.h"
 #include "resources/scratchpad.h"
 #include "runtime/log.h"

@@ -7,17 +7,24 @@
 set -euo pipefail
 
 # The folders each folder may include, itself included. Bottom to top: runtime; config and
-# resources (each on runtime only, not on each other); online; game; battle and menu (not on
-# each other); host, which sees everything.
+# resources (each on runtime only, not on each other); online; the scene folders in their
+# order: scripts (the script machine and the message window), world (field, hub and the
+# hand-overs), boot, then network (the network menu) and subscenes (not on each other); battle,
+# menu and title (none on another); host, which sees everything.
 declare -A allowed=(
   [runtime]="runtime"
   [config]="config runtime"
   [resources]="resources runtime"
   [online]="online resources config runtime"
-  [game]="game online resources config runtime"
-  [battle]="battle game online resources config runtime"
-  [menu]="menu game online resources config runtime"
-  [host]="host battle menu game online resources config runtime"
+  [scripts]="scripts online resources config runtime"
+  [world]="world scripts online resources config runtime"
+  [boot]="boot world scripts online resources config runtime"
+  [network]="network boot world scripts online resources config runtime"
+  [subscenes]="subscenes boot world scripts online resources config runtime"
+  [battle]="battle network subscenes boot world scripts online resources config runtime"
+  [menu]="menu network subscenes boot world scripts online resources config runtime"
+  [title]="title network subscenes boot world scripts online resources config runtime"
+  [host]="host title battle menu network subscenes boot world scripts online resources config runtime"
 )
 # Only these may include SDL (or the overlay library built on it).
 sdl_folders="runtime host config"
@@ -56,20 +63,27 @@ check_tree() {
 self_check() {
   local scratch status=0
   scratch="$(mktemp -d)"
-  mkdir -p "$scratch"/{runtime,config,resources,game,host}
+  mkdir -p "$scratch"/{runtime,config,resources,scripts,world,subscenes,battle,title,host}
   echo '#include "runtime/log.h"' >"$scratch/resources/a.cpp"
-  echo '#include "resources/a.h"' >"$scratch/game/a.cpp"
+  echo '#include "resources/a.h"' >"$scratch/scripts/a.cpp"
+  echo '#include "scripts/scripts.h"' >"$scratch/world/a.cpp"
+  echo '#include "world/hub.h"' >"$scratch/subscenes/a.cpp"
+  echo '#include "subscenes/ingame_options.h"' >"$scratch/title/a.cpp"
   echo '#include <SDL.h>' >"$scratch/host/a.cpp"
   if ! check_tree "$scratch" 2>/dev/null; then
     echo "check-layers self-check: a legal tree was rejected" >&2
     status=1
   fi
   local wrong
-  for wrong in 'resources/b.cpp:#include "game/scene_flow.h"' \
+  for wrong in 'resources/b.cpp:#include "world/scene_flow.h"' \
     'runtime/b.cpp:#include "config/pc_settings.h"' \
     'config/b.cpp:#include "resources/archive.h"' \
-    'game/b.h:  #include "host/title.h"' \
-    'game/b.cpp:#include <SDL.h>'; do
+    'scripts/b.h:  #include "world/field.h"' \
+    'world/b.cpp:#include "subscenes/shop.h"' \
+    'subscenes/b.cpp:#include "network/network_menu.h"' \
+    'battle/b.cpp:#include "title/title.h"' \
+    'title/b.cpp:#include "host/game_main.h"' \
+    'world/b.cpp:#include <SDL.h>'; do
     echo "${wrong#*:}" >"$scratch/${wrong%%:*}"
     if check_tree "$scratch" 2>/dev/null; then
       echo "check-layers self-check: ${wrong%%:*} with ${wrong#*:} was not rejected" >&2

@@ -4,7 +4,7 @@
 #include "battle/battle_data.h"
 #include "battle/battle_step.h"
 #include "battle/viruses.h"
-#include "game/boot_tables.h"
+#include "boot/boot_tables.h"
 #include "resources/game_state.h"
 #include "resources/ranking_series.h"
 #include "resources/skill_effects.h"

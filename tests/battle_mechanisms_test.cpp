@@ -8,7 +8,7 @@
 #include "battle/battle_step.h"
 #include "battle/viruses.h"
 #include "battle_fixture.h"
-#include "game/boot_tables.h"
+#include "boot/boot_tables.h"
 #include "runtime/keys.h"
 
 namespace vyr::test {

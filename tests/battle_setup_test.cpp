@@ -13,7 +13,7 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "boot_content.h"
-#include "game/boot_tables.h"
+#include "boot/boot_tables.h"
 #include "resources/game_state.h"
 #include "resources/scene_state.h"
 #include "host/state_dump_parts.h"

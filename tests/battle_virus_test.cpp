@@ -4,7 +4,7 @@
 
 #include "battle/battle_data.h"
 #include "battle/attacks.h"
-#include "game/boot_tables.h"
+#include "boot/boot_tables.h"
 #include "battle/viruses.h"
 #include "runtime/random.h"
 #include "battle_fixture.h"

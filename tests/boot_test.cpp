@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "boot_content.h"
-#include "game/boot.h"
-#include "game/boot_tables.h"
+#include "boot/boot.h"
+#include "boot/boot_tables.h"
 #include "resources/game_state.h"
 #include "packed_content.h"
 #include "resources/scratchpad.h"

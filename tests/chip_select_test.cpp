@@ -7,7 +7,7 @@
 #include "battle/battle_state.h"
 #include "battle/chip_select.h"
 #include "battle_fixture.h"
-#include "game/boot_tables.h"
+#include "boot/boot_tables.h"
 #include "resources/game_state.h"
 #include "resources/scene_state.h"
 #include "runtime/input.h"

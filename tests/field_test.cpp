@@ -6,13 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include "boot_content.h"
-#include "game/field.h"
-#include "game/hub.h"
+#include "world/field.h"
+#include "world/hub.h"
 #include "resources/game_state.h"
-#include "game/message_window.h"
+#include "scripts/message_window.h"
 #include "resources/scene_state.h"
-#include "game/scene_flow.h"
-#include "game/scripts.h"
+#include "world/scene_flow.h"
+#include "scripts/scripts.h"
 #include "packed_content.h"
 #include "resources/messages.h"
 #include "resources/scratchpad.h"

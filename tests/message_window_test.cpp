@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "host/reset_state.h"
-#include "game/message_window.h"
+#include "scripts/message_window.h"
 #include "resources/scene_state.h"
 #include "resources/messages.h"
 #include "runtime/graphics.h"

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "config/online_settings.h"
-#include "game/message_window.h"
-#include "game/network_menu.h"
-#include "game/scripts.h"
+#include "scripts/message_window.h"
+#include "network/network_menu.h"
+#include "scripts/scripts.h"
 #include "online/http_client.h"
 #include "online/online_state.h"
 #include "rankd_harness.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "boot_content.h"
-#include "game/network_menu.h"
+#include "network/network_menu.h"
 #include "rankd_harness.h"
 #include "resources/ranking_series.h"
 #include "resources/scene_state.h"

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "resources/game_state.h"
-#include "game/message_window.h"
+#include "scripts/message_window.h"
 #include "resources/scene_state.h"
-#include "game/scripts.h"
+#include "scripts/scripts.h"
 #include "resources/pack_rules.h"
 #include "boot_content.h"
 #include "packed_content.h"

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/message_window.h"
+#include "scripts/message_window.h"
 #include "menu/folder_rules.h"
 #include "menu/menu_paint.h"
 #include "menu/menu_state.h"

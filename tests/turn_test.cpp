@@ -4,7 +4,7 @@
 
 #include "host/options.h"
 #include "host/reset_state.h"
-#include "host/title.h"
+#include "title/title.h"
 #include "host/turn.h"
 #include "resources/game_state.h"
 #include "resources/scene_state.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "boot_content.h"
-#include "game/hub.h"
-#include "game/scripts.h"
+#include "world/hub.h"
+#include "scripts/scripts.h"
 #include "resources/scene_state.h"
 #include "test_support.h"
 

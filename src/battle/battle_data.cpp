@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "game/boot_tables.h"
+#include "boot/boot_tables.h"
 #include "resources/game_state.h"
 
 namespace vyr {

@@ -7,7 +7,7 @@
 #include "battle/battle_state.h"
 #include "battle/field_objects.h"
 #include "battle/viruses.h"
-#include "game/boot_tables.h"
+#include "boot/boot_tables.h"
 #include "resources/game_state.h"
 #include "resources/ranking_series.h"
 #include "resources/scene_state.h"

@@ -8,7 +8,7 @@
 #include "battle/battle_scene_state.h"
 #include "battle/battle_state.h"
 #include "battle/navi.h"
-#include "game/boot_tables.h"
+#include "boot/boot_tables.h"
 #include "resources/pack_rules.h"
 #include "resources/skill_effects.h"
 #include "runtime/random.h"

@@ -2,7 +2,7 @@
 // the results words, the series position, the escape dialog, the hand and the turn's queue.
 #include "battle/battle_scene_state.h"
 #include "battle/battle_state.h"
-#include "game/scripts.h"
+#include "scripts/scripts.h"
 #include "host/state_dump_parts.h"
 
 namespace vyr {

@@ -1,7 +1,7 @@
 // State dump: the tables the boot decoded.
 #include <vector>
 
-#include "game/boot_tables.h"
+#include "boot/boot_tables.h"
 #include "host/state_dump_parts.h"
 #include "resources/game_state.h"
 

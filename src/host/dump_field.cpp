@@ -2,10 +2,10 @@
 // object in reach and the per-area object states.
 #include <nlohmann/json.hpp>
 
-#include "game/field.h"
-#include "game/hub.h"
+#include "world/field.h"
+#include "world/hub.h"
 #include "resources/game_state.h"
-#include "game/scripts.h"
+#include "scripts/scripts.h"
 #include "host/state_dump_parts.h"
 
 namespace vyr {

@@ -2,9 +2,9 @@
 #include "host/state_dump_parts.h"
 
 #include "resources/game_state.h"
-#include "game/hub.h"
-#include "game/scene_flow.h"
-#include "game/scripts.h"
+#include "world/hub.h"
+#include "world/scene_flow.h"
+#include "scripts/scripts.h"
 
 namespace vyr {
 

@@ -2,7 +2,7 @@
 // ranking series' flags and totals, and the score of the last series.
 #include <nlohmann/json.hpp>
 
-#include "game/network_menu.h"
+#include "network/network_menu.h"
 #include "host/state_dump_parts.h"
 #include "resources/game_state.h"
 #include "resources/ranking_series.h"

@@ -1,6 +1,6 @@
 // State dump: scene control, the event script, the messages and the message window.
-#include "game/message_window.h"
-#include "game/scripts.h"
+#include "scripts/message_window.h"
+#include "scripts/scripts.h"
 #include "host/state_dump_parts.h"
 #include "resources/messages.h"
 #include "resources/scene_state.h"

@@ -1,6 +1,6 @@
 // State dump: the in-game options, the request board, the shop, the chip trader and the item
 // tuner.
-#include "game/subscenes.h"
+#include "subscenes/subscenes.h"
 #include "host/state_dump_parts.h"
 #include "resources/messages.h"
 #include "resources/scene_state.h"

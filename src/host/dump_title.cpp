@@ -1,6 +1,6 @@
 // State dump: the title screen.
 #include "host/state_dump_parts.h"
-#include "host/title.h"
+#include "title/title.h"
 #include "resources/scene_state.h"
 
 namespace vyr {

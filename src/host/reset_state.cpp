@@ -5,16 +5,16 @@
 #include "battle/battle_state.h"
 #include "config/pc_settings.h"
 #include "config/settings_overlay.h"
-#include "game/boot.h"
-#include "game/boot_tables.h"
-#include "game/field.h"
-#include "game/hub.h"
-#include "game/message_window.h"
-#include "game/network_menu.h"
-#include "game/scene_flow.h"
-#include "game/scripts.h"
-#include "game/subscenes.h"
-#include "host/title.h"
+#include "boot/boot.h"
+#include "boot/boot_tables.h"
+#include "world/field.h"
+#include "world/hub.h"
+#include "scripts/message_window.h"
+#include "network/network_menu.h"
+#include "world/scene_flow.h"
+#include "scripts/scripts.h"
+#include "subscenes/subscenes.h"
+#include "title/title.h"
 #include "menu/menu_state.h"
 #include "online/online_state.h"
 #include "resources/game_state.h"
@@ -53,7 +53,7 @@ void ResetAllState() {
   ResetInstallerState();
   ResetSaveRecordState();
   ResetScriptBankCache();
-  // src/game
+  // src/boot, src/scripts, src/world, src/subscenes
   ResetBoot();
   ResetGameTables();
   ResetScripts();
@@ -70,11 +70,11 @@ void ResetAllState() {
   ResetBattleSceneState();
   // src/menu
   ResetTerminalMenu();
-  // src/online
+  // src/online, src/network
   ResetRanking();
   ResetRankingSeries();
   ResetNetworkMenu();
-  // src/host
+  // src/title
   ResetTitle();
 }
 

@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "game/boot_tables.h"
-#include "game/message_window.h"
+#include "boot/boot_tables.h"
+#include "scripts/message_window.h"
 #include "menu/folder_rules.h"
 #include "menu/menu_state.h"
 #include "menu/navi_skills.h"

@@ -8,10 +8,10 @@
 
 #include <fmt/format.h>
 
-#include "game/ingame_options.h"
-#include "game/subscenes.h"
-#include "game/message_window.h"
-#include "game/scene_flow.h"
+#include "subscenes/ingame_options.h"
+#include "subscenes/subscenes.h"
+#include "scripts/message_window.h"
+#include "world/scene_flow.h"
 #include "menu/folder_rules.h"
 #include "menu/menu_paint.h"
 #include "menu/menu_state.h"

@@ -25,7 +25,7 @@
 #include "battle/battle_step.h"
 #include "battle/navi.h"
 #include "battle/viruses.h"
-#include "game/boot_tables.h"
+#include "boot/boot_tables.h"
 #include "online/ranking_requests.h"
 #include "resources/game_state.h"
 #include "resources/ranking_series.h"
