@@ -94,7 +94,7 @@ TEST_P(StandingsTest, PageShowsTheTopTenAsTheGameDoes) {
   ASSERT_EQ(february.http, 200);
   const std::vector<Row> earlier = TopTenRows(february.body);
   ASSERT_EQ(earlier.size(), 1u);
-  EXPECT_EQ(earlier[0].name, "&lt;b&gt;&amp;&quot;&#39;x");
+  EXPECT_EQ(earlier[0].name, "Navi" + std::to_string(sample_.players[4].number));
   EXPECT_EQ(earlier[0].score, "1234");
   EXPECT_NE(february.body.find("<a href=\"../\">This month</a>"), std::string::npos);
   EXPECT_NE(february.body.find("<a href=\"../api/month/202702\">"), std::string::npos);

@@ -89,6 +89,7 @@ bool StandingsWorld::Start(const std::string& backend, std::string& problem) {
   if (!service_->Start(serviceDir_, extra, problem)) return false;
   OnlineSettings = OnlineSettingsRecord{};
   OnlineSettings.ServiceBaseUrl = Url("");
+  OnlineSettings.CaFile = "";  // plain HTTP: no authority to trust
   SetHttpTransport(nullptr);
   return true;
 }
