@@ -58,9 +58,9 @@ class CheckOnlineTest : public ::testing::Test {
     SCOPED_TRACE(c.what);
     const auto start = std::chrono::steady_clock::now();
     const test::RunResult r = Check(c);
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::steady_clock::now() - start)
-                             .count();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count();
     EXPECT_EQ(r.status, c.status) << r.output;
     EXPECT_NE(r.output.find("Service address: " + c.baseUrl), std::string::npos) << r.output;
     for (const auto& part : c.said) EXPECT_NE(r.output.find(part), std::string::npos) << r.output;
@@ -70,8 +70,8 @@ class CheckOnlineTest : public ::testing::Test {
   test::RankdProcess& Service(std::vector<std::string> extra) {
     services_.push_back(std::make_unique<test::RankdProcess>());
     std::string error;
-    EXPECT_TRUE(services_.back()->Start(dir_ / fmt::format("service{}", services_.size()), extra,
-                                        error))
+    EXPECT_TRUE(
+        services_.back()->Start(dir_ / fmt::format("service{}", services_.size()), extra, error))
         << error;
     return *services_.back();
   }
@@ -95,13 +95,25 @@ TEST_F(CheckOnlineTest, ReportsEachOutcomeWithItsStatus) {
       {"answering", good, ca, 0, {"Reached the ranking service at " + authority, "round trip"}},
       {"maintenance", maintenance, ca, 10, {"in maintenance"}},
       {"version refused", refusing, ca, 11, {"refuses this version"}},
-      {"certificate from an authority the game does not know", good, "", 12,
+      {"certificate from an authority the game does not know",
+       good,
+       "",
+       12,
        {"is not trusted", "only the system's certificate authorities (ca_file is not set"}},
-      {"the CA file missing", good, "nowhere/ca.pem", 12,
+      {"the CA file missing",
+       good,
+       "nowhere/ca.pem",
+       12,
        {"is not trusted", "the ca_file nowhere/ca.pem of config.ini is missing"}},
-      {"name not resolved", "https://nonexistent.invalid", ca, 13,
+      {"name not resolved",
+       "https://nonexistent.invalid",
+       ca,
+       13,
        {"The name nonexistent.invalid could not be resolved"}},
-      {"connection refused", fmt::format("https://127.0.0.1:{}", closed), ca, 14,
+      {"connection refused",
+       fmt::format("https://127.0.0.1:{}", closed),
+       ca,
+       14,
        {fmt::format("The connection to 127.0.0.1:{} was refused", closed)}},
       {"time-out", silent.BaseUrl(), ca, 15, {"within the time-out (1000 ms to connect, 1500 ms"}},
       {"not the service", other.BaseUrl(), ca, 16, {"HTTP 404, no status header"}},
@@ -123,7 +135,10 @@ TEST_F(CheckOnlineTest, TrustedFileIsNamedWhenTheCertificateIsSignedByAnother) {
             0);
   const std::string good = Service({}).BaseUrl();
   const std::string file = (otherCa / "ca.pem").string();
-  Expect({"another authority", good, file, 12,
+  Expect({"another authority",
+          good,
+          file,
+          12,
           {"is not trusted. The game trusts the system's certificate authorities and the file " +
            file}});
 }
@@ -138,10 +153,10 @@ nlohmann::json RunButton(const std::string& config, int frames) {
   fs::create_directories(dir);
   test::WriteFile(dir / "config.ini", config);
   test::WriteFile(dir / "input.txt", kClickTestConnection);
-  const test::RunResult r = test::RunGame(
-      {"--headless", "--data-dir", dir.string(), "--test-scene", "draw", "--scale", "2", "--input",
-       (dir / "input.txt").string(), "--frames", std::to_string(frames), "--dump-state",
-       (dir / "state.json").string()});
+  const test::RunResult r =
+      test::RunGame({"--headless", "--data-dir", dir.string(), "--test-scene", "draw", "--scale",
+                     "2", "--input", (dir / "input.txt").string(), "--frames",
+                     std::to_string(frames), "--dump-state", (dir / "state.json").string()});
   EXPECT_EQ(r.status, 0) << r.output;
   nlohmann::json state = nlohmann::json::parse(test::ReadFile(dir / "state.json"));
   state["log"] = test::ReadFile(dir / "vyr.log");
@@ -164,8 +179,8 @@ TEST_F(CheckOnlineTest, SettingsWindowButtonReportsToTheWindowAndTheLog) {
   // A server that never answers: the window goes on turning while the test waits (a test run
   // in the frame would have held that frame until the time-out and reported before the end).
   test::CannedServer silent("");
-  const nlohmann::json waiting = RunButton(
-      fmt::format("[online]\nbase_url={}\ntimeout_ms=8000\n", silent.BaseUrl()), 30);
+  const nlohmann::json waiting =
+      RunButton(fmt::format("[online]\nbase_url={}\ntimeout_ms=8000\n", silent.BaseUrl()), 30);
   EXPECT_TRUE(waiting["ConnectionTest"]["Running"]);
   EXPECT_EQ(waiting["ConnectionTest"]["Report"], "");
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "standings_support.h"
+#include "test_support.h"
 
 namespace vyr {
 namespace {
@@ -129,10 +130,9 @@ TEST_P(StandingsTest, JsonCarriesTheSameStandings) {
 }
 
 TEST_P(StandingsTest, BadMonthsAndUnknownPathsGetA404Page) {
-  for (const std::string path :
-       {"/month/202713", "/month/202700", "/month/2027", "/month/abcdef", "/month/2027031",
-        "/month/202703/", "/month/%32%30%32%37%30%33", "/month/-20273", "/nothing/here",
-        "/month/202703?<script>"}) {
+  for (const std::string path : {"/month/202713", "/month/202700", "/month/2027", "/month/abcdef",
+                                 "/month/2027031", "/month/202703/", "/month/%32%30%32%37%30%33",
+                                 "/month/-20273", "/nothing/here", "/month/202703?<script>"}) {
     SCOPED_TRACE(path);
     const test::PageAnswer page = world_.Fetch(path);
     if (path == "/month/202703?<script>") {
@@ -158,6 +158,48 @@ TEST_P(StandingsTest, BadMonthsAndUnknownPathsGetA404Page) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, StandingsTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace vyr
+
+namespace vyr {
+namespace {
+
+// A database written before scores kept their date opens, gains the column, and shows its old
+// scores without a date.
+TEST(StandingsMigration, ScoresFromBeforeDatesShowWithoutOne) {
+  const std::filesystem::path dir = test::TempDir() / "service";
+  std::filesystem::create_directories(dir);
+  const std::string oldSchema =
+      "import sqlite3, sys\n"
+      "db = sqlite3.connect(sys.argv[1])\n"
+      "db.executescript('''\n"
+      "CREATE TABLE players (p INTEGER PRIMARY KEY AUTOINCREMENT, n1 INTEGER NOT NULL,\n"
+      "  n2 INTEGER NOT NULL, n3 INTEGER NOT NULL, name BLOB);\n"
+      "CREATE TABLE scores (p INTEGER NOT NULL, ym INTEGER NOT NULL, score INTEGER NOT NULL,\n"
+      "  folder BLOB NOT NULL, seq INTEGER NOT NULL, PRIMARY KEY (p, ym));\n"
+      "INSERT INTO players (n1, n2, n3, name) VALUES (1, 2, 3, CAST('Old' AS BLOB));\n"
+      "''')\n"
+      "db.execute('INSERT INTO scores VALUES (1, 202703, 777, ?, 1)', (bytes(60),))\n"
+      "db.commit()\n";
+  test::WriteFile(dir / "old.py", oldSchema);
+  ASSERT_EQ(test::RunTool(fmt::format("python3 '{}' '{}'", (dir / "old.py").string(),
+                                      (dir / "rankd.sqlite").string())),
+            0);
+  test::RankdProcess service;
+  std::string error;
+  ASSERT_TRUE(service.Start(dir, {"--plain-http", "--today", "20270316"}, error)) << error;
+  const std::string base = fmt::format("http://127.0.0.1:{}", service.port());
+  const test::PageAnswer page = test::FetchPage(base + "/month/202703");
+  const std::vector<Row> rows = TopTenRows(page.body);
+  ASSERT_EQ(rows.size(), 1u) << page.body;
+  EXPECT_EQ(rows[0].name, "Old");
+  EXPECT_EQ(rows[0].score, "777");
+  EXPECT_EQ(rows[0].date, "");
+  EXPECT_TRUE(
+      nlohmann::json::parse(test::FetchPage(base + "/api/month/202703").body)["ranking"][0]["date"]
+          .is_null());
+}
 
 }  // namespace
 }  // namespace vyr

@@ -59,7 +59,8 @@ PageAnswer FetchPage(const std::string& url) {
         return s * n;
       });
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &out);
-  if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.http);
+  if (curl_easy_perform(curl) == CURLE_OK)
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.http);
   curl_easy_cleanup(curl);
   return out;
 }
@@ -115,8 +116,7 @@ Player StandingsWorld::Register(int32_t seed) {
   return who;
 }
 
-void StandingsWorld::Post(const Player& who, int32_t yearMonth, int32_t score,
-                          int32_t firstEntry) {
+void StandingsWorld::Post(const Player& who, int32_t yearMonth, int32_t score, int32_t firstEntry) {
   Word(71) = who.number, Word(72) = who.n1, Word(73) = who.n2, Word(74) = who.n3;
   Word(55) = yearMonth / 100, Word(56) = yearMonth % 100;
   Word(54) = score;
@@ -130,10 +130,9 @@ void StandingsWorld::Name(const Player& who, const std::string& utf8Name) {
   std::string quoted = "'";
   for (char c : utf8Name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   quoted += "'";
-  EXPECT_EQ(RunTool(fmt::format("'{}' name --data-dir '{}'{} {} {} >/dev/null", RankdBinary(),
-                                serviceDir_.string(),
-                                database_.empty() ? "" : " --database '" + database_ + "'",
-                                who.number, quoted)),
+  EXPECT_EQ(RunTool(fmt::format(
+                "'{}' name --data-dir '{}'{} {} {} >/dev/null", RankdBinary(), serviceDir_.string(),
+                database_.empty() ? "" : " --database '" + database_ + "'", who.number, quoted)),
             0);
 }
 

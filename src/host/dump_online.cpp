@@ -19,8 +19,7 @@ void DumpOnline(nlohmann::json& j) {
   j["RankPanelTable"] = Ranking.RankPanelTable;
   j["RankFolderRows"] = Ranking.RankFolderRows;
   j["ServiceBaseUrl"] = OnlineSettings.ServiceBaseUrl;
-  j["ConnectionTest"] = {{"Running", ConnectionTestRunning()},
-                         {"Report", LastConnectionReport()}};
+  j["ConnectionTest"] = {{"Running", ConnectionTestRunning()}, {"Report", LastConnectionReport()}};
 }
 
 }  // namespace vyr

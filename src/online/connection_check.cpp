@@ -23,7 +23,8 @@ std::string Authority(const std::string& baseUrl) {
 
 std::string Host(const std::string& baseUrl) {
   std::string authority = Authority(baseUrl);
-  if (!authority.empty() && authority[0] == '[') return authority.substr(0, authority.find(']') + 1);
+  if (!authority.empty() && authority[0] == '[')
+    return authority.substr(0, authority.find(']') + 1);
   return authority.substr(0, authority.rfind(':'));
 }
 
@@ -131,15 +132,24 @@ CheckReport CheckOnlineConnection(const OnlineSettingsRecord& settings, HttpTran
 
 int CheckExitStatus(CheckOutcome outcome) {
   switch (outcome) {
-    case CheckOutcome::Answering: return 0;
-    case CheckOutcome::Maintenance: return 10;
-    case CheckOutcome::VersionRefused: return 11;
-    case CheckOutcome::CertificateUntrusted: return 12;
-    case CheckOutcome::NameNotResolved: return 13;
-    case CheckOutcome::ConnectionRefused: return 14;
-    case CheckOutcome::TimedOut: return 15;
-    case CheckOutcome::NotTheService: return 16;
-    case CheckOutcome::OtherFailure: return 17;
+    case CheckOutcome::Answering:
+      return 0;
+    case CheckOutcome::Maintenance:
+      return 10;
+    case CheckOutcome::VersionRefused:
+      return 11;
+    case CheckOutcome::CertificateUntrusted:
+      return 12;
+    case CheckOutcome::NameNotResolved:
+      return 13;
+    case CheckOutcome::ConnectionRefused:
+      return 14;
+    case CheckOutcome::TimedOut:
+      return 15;
+    case CheckOutcome::NotTheService:
+      return 16;
+    case CheckOutcome::OtherFailure:
+      return 17;
   }
   return 17;
 }

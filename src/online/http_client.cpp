@@ -79,12 +79,17 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 
 HttpFailure FailureOf(CURLcode code) {
   switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST: return HttpFailure::NameNotResolved;
-    case CURLE_COULDNT_CONNECT: return HttpFailure::ConnectionRefused;
-    case CURLE_OPERATION_TIMEDOUT: return HttpFailure::TimedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return HttpFailure::NameNotResolved;
+    case CURLE_COULDNT_CONNECT:
+      return HttpFailure::ConnectionRefused;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailure::TimedOut;
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE: return HttpFailure::CertificateUntrusted;
-    default: return HttpFailure::Other;
+    case CURLE_SSL_CACERT_BADFILE:
+      return HttpFailure::CertificateUntrusted;
+    default:
+      return HttpFailure::Other;
   }
 }
 

@@ -40,7 +40,7 @@ struct HttpAnswer {
   int32_t httpStatus = 0;
   HttpHeaders headers;  // names as the server sent them
   std::vector<uint8_t> body;
-  std::string error;  // why the exchange failed, for the log
+  std::string error;                        // why the exchange failed, for the log
   HttpFailure failure = HttpFailure::None;  // set with `error`; fakes may leave it None
 };
 

@@ -81,7 +81,8 @@ std::string MonthFile(const json& month, const std::string& where) {
 }
 
 // The value of field `name` of a record row, a list in layout order or an object.
-int RowField(const json& row, const json& layout, const std::string& name, const std::string& where) {
+int RowField(const json& row, const json& layout, const std::string& name,
+             const std::string& where) {
   if (row.is_object()) return row.contains(name) ? Field(row[name], 0, 255, where + "." + name) : 0;
   for (size_t i = 0; i < layout.size(); ++i) {
     const std::string field = layout[i].is_string() ? layout[i].get<std::string>() : "";
@@ -111,8 +112,11 @@ std::string ChipNamesFile(const std::filesystem::path& rankDir, const json& chip
     if (chip == 0 || size_t(chip) >= names.size() || !names[size_t(chip)].is_string()) continue;
     const std::string name = names[size_t(chip)].get<std::string>();
     if (name.empty()) continue;
-    const std::string letter = code == 100 ? "*" : code >= 1 && code <= 26 ? std::string(1, char('@' + code)) : "";
-    if (letter.empty()) Fail(where, fmt::format("code {} is neither a letter (1..26) nor * (100)", code));
+    const std::string letter = code == 100               ? "*"
+                               : code >= 1 && code <= 26 ? std::string(1, char('@' + code))
+                                                         : "";
+    if (letter.empty())
+      Fail(where, fmt::format("code {} is neither a letter (1..26) nor * (100)", code));
     out += fmt::format("{} {} {}\n", e, letter, name);
   }
   return out;

@@ -246,7 +246,8 @@ int main(int argc, char** argv) {
   {
     const bool given = !o.chipNamesFile.empty();
     const std::string file =
-        given ? o.chipNamesFile : (std::filesystem::path(o.dataDir) / "rank" / "chips.txt").string();
+        given ? o.chipNamesFile
+              : (std::filesystem::path(o.dataDir) / "rank" / "chips.txt").string();
     std::string text, error;
     if (ReadWhole(file, text)) {
       if (!rankd::LoadChipNames(text, chips, error)) return Usage(file + ": " + error);

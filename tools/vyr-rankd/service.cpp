@@ -144,8 +144,8 @@ Answer RegisterScore(const ServiceConfig& config, RankStore& store, const Query&
   if (!Genuine(store, *caller)) return Refused();
   if (config.refuseVersion) return PlayerAnswer(config, kVersionRefused, 0);
 
-  const ScoreResult result = store.PostScore(caller->player, int32_t(*ym), int32_t(*score), folder,
-                                                ServiceDate(config));
+  const ScoreResult result =
+      store.PostScore(caller->player, int32_t(*ym), int32_t(*score), folder, ServiceDate(config));
   std::string answer(kScoreAnswerBytes, '\0');
   answer[0] = 1;
   PutWord(answer, 1, result.place);

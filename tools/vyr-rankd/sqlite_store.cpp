@@ -191,14 +191,15 @@ class SqliteStore : public RankStore {
   // The caller holds the lock.
   std::vector<RankRow> ReadTopTen(int32_t month) {
     std::vector<RankRow> rows;
-    Statement s(db_, cache_,
-                "SELECT s.p, s.score, pl.name, s.posted FROM scores s JOIN players pl ON pl.p = s.p "
-                "WHERE s.ym = ? ORDER BY s.score DESC, s.seq LIMIT 10");
+    Statement s(
+        db_, cache_,
+        "SELECT s.p, s.score, pl.name, s.posted FROM scores s JOIN players pl ON pl.p = s.p "
+        "WHERE s.ym = ? ORDER BY s.score DESC, s.seq LIMIT 10");
     s.Bind(1, month);
     while (s.Step()) {
       const int32_t p = int32_t(s.Int(0));
-      rows.push_back({p, int32_t(s.Int(1)), s.IsNull(2) ? DefaultName(p) : s.Blob(2),
-                      int32_t(s.Int(3))});
+      rows.push_back(
+          {p, int32_t(s.Int(1)), s.IsNull(2) ? DefaultName(p) : s.Blob(2), int32_t(s.Int(3))});
     }
     return rows;
   }

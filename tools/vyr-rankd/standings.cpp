@@ -238,8 +238,7 @@ std::string SjisToUtf8(const std::string& sjis) {
     size_t inLeft = width;
     char* o = buffer;
     size_t outLeft = sizeof buffer;
-    if (cd != iconv_t(-1) && iconv(cd, &in, &inLeft, &o, &outLeft) != size_t(-1) &&
-        inLeft == 0) {
+    if (cd != iconv_t(-1) && iconv(cd, &in, &inLeft, &o, &outLeft) != size_t(-1) && inLeft == 0) {
       out.append(buffer, sizeof buffer - outLeft);
       i += width;
     } else {
@@ -256,12 +255,23 @@ std::string EscapeHtml(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -322,8 +332,8 @@ bool LoadChipNames(const std::string& text, ChipNames& out, std::string& error) 
 
 Answer NotFoundPage(const std::string& what) {
   // The status header too: below or beside the scripts, the service says "NG" to what it refuses.
-  Answer answer = Html(404, PageHead("Not found") + "<h1>Not found</h1>\n<p>" +
-                                EscapeHtml(what) + "</p>\n</main>\n</body>\n</html>\n");
+  Answer answer = Html(404, PageHead("Not found") + "<h1>Not found</h1>\n<p>" + EscapeHtml(what) +
+                                "</p>\n</main>\n</body>\n</html>\n");
   answer.status = "NG";
   return answer;
 }
@@ -342,8 +352,7 @@ std::optional<Answer> HandleStandings(const ServiceConfig& config, RankStore& st
   const auto month = ParseMonth(monthText);
   if (!month) {
     const std::string shown = monthText.substr(0, 16);
-    if (api)
-      return Answer{404, "", "{\"error\":\"no such month\"}\n", "application/json", kCache};
+    if (api) return Answer{404, "", "{\"error\":\"no such month\"}\n", "application/json", kCache};
     return NotFoundPage("There is no month \"" + shown +
                         "\". A month is written as six digits, the year and the month: "
                         "202703 for March 2027.");
