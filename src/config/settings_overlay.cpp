@@ -177,8 +177,8 @@ void DrawSettingsWindow() {
         e.FastForwardFactor = std::clamp(e.FastForwardFactor, kMinFastForward, kMaxFastForward);
       }
     }
-    if (onlineSection) onlineSection();
     if (backupsSection) backupsSection();
+    if (onlineSection) onlineSection();
   }
   ImGui::End();
 }
