@@ -14,7 +14,8 @@ packages=(
 )
 # Tools that may also come from outside Debian's packages (a machine with its own Node.js or
 # Python): installed from Debian only when the command is missing altogether.
-commands=(python3:python3 npm:npm)
+# chromium: the headless browser of the standings page's browser test (the test command only).
+commands=(python3:python3 npm:npm chromium:chromium)
 
 missing=()
 for p in "${packages[@]}"; do

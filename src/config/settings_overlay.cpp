@@ -40,6 +40,7 @@ constexpr int64_t kOverlayPeriodNs = 16'666'667;
 AppContext* overlayApp = nullptr;
 OverlayTurnHook turnHook = nullptr;
 OverlaySection backupsSection = nullptr;
+OverlaySection onlineSection = nullptr;
 int64_t lastFrameNs = 0;
 
 // A click made on behalf of a "rebind" script line: the pointer goes down on the button in
@@ -177,6 +178,7 @@ void DrawSettingsWindow() {
       }
     }
     if (backupsSection) backupsSection();
+    if (onlineSection) onlineSection();
   }
   ImGui::End();
 }
@@ -273,6 +275,10 @@ std::string ScaleLabelText(int32_t scale) {
 
 void SetBackupsSection(OverlaySection section) {
   backupsSection = section;
+}
+
+void SetOnlineSection(OverlaySection section) {
+  onlineSection = section;
 }
 
 void SetOverlayTurnHook(OverlayTurnHook hook) {

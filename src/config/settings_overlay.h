@@ -55,6 +55,9 @@ void SetOverlayTurnHook(OverlayTurnHook hook);
 // configuration does not know about). Called between the window's begin and end.
 using OverlaySection = void (*)();
 void SetBackupsSection(OverlaySection section);
+// The online section (the service address and the connection test), drawn by the host, which
+// knows the online layer the configuration may not include.
+void SetOnlineSection(OverlaySection section);
 
 // "%dx%d (Updated next launch)" for a scale.
 std::string ScaleLabelText(int32_t scale);

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/online_settings.h"
+#include "host/online_panel.h"
 #include "host/state_dump_parts.h"
 #include "online/online_state.h"
 
@@ -18,6 +19,7 @@ void DumpOnline(nlohmann::json& j) {
   j["RankPanelTable"] = Ranking.RankPanelTable;
   j["RankFolderRows"] = Ranking.RankFolderRows;
   j["ServiceBaseUrl"] = OnlineSettings.ServiceBaseUrl;
+  j["ConnectionTest"] = {{"Running", ConnectionTestRunning()}, {"Report", LastConnectionReport()}};
 }
 
 }  // namespace vyr

@@ -20,6 +20,7 @@
 #include "host/backup_panel.h"
 #include "host/capture.h"
 #include "host/game_files.h"
+#include "host/online_panel.h"
 #include "host/state_dump.h"
 #include "host/turn.h"
 #include "title/title.h"
@@ -246,6 +247,7 @@ void RunGame(const CommandLine& options) {
   if (InitSettingsOverlay(app)) {
     SetOverlayTurnHook(OverlayTurn);
     if (options.testScene.empty()) SetBackupsSection(DrawBackupsSection);
+    SetOnlineSection(DrawOnlineSection);
   }
   SetPresentContext(&app);
 
@@ -310,6 +312,7 @@ int GameEntry(int argc, char** argv) {
     return 0;
   }
   if (options.listBackups || options.restoreBackup) return BackupCommand(options);
+  if (options.checkOnline) return CheckOnlineCommand(options);
   if (options.assetsDir.empty()) options.assetsDir = LocateAssetsDir(argv[0]);
   SetAssetsDir(options.assetsDir);
   RunGame(options);

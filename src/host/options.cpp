@@ -52,6 +52,12 @@ Plays the game from Vyr.jar and Vyr.sp in the data directory.
   --list-backups         list the save's backup generations (Vyr.sp.bak1 to .bak3) and leave
   --restore-backup N     make backup generation N the current Vyr.sp (the current file is
                          kept as a backup too) and leave
+  --check-online         test the connection to the ranking service configured in
+                         config.ini with one harmless request, print what happened and
+                         leave with status 0 (answering), 10 (maintenance), 11 (version
+                         refused), 12 (certificate not trusted), 13 (name not resolved),
+                         14 (connection refused), 15 (time-out), 16 (not the ranking
+                         service) or 17 (another failure)
   --capture DIR          write the screen after each turn as DIR/frame-NNNNNN.png (the
                          whole window, overlay included, for the overlay's turns)
   --capture-frames LIST  comma-separated turn numbers to capture (default: all)
@@ -117,6 +123,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
     } else if (arg == "--record") {
       if (!value(v)) return false;
       out.recordFile = v;
+    } else if (arg == "--check-online") {
+      out.checkOnline = true;
     } else if (arg == "--list-backups") {
       out.listBackups = true;
     } else if (arg == "--restore-backup") {

@@ -24,6 +24,7 @@ struct CommandLine {
   std::string testScene;  // a built-in scene for benchmarks and tests ("draw", "sound:L")
   std::optional<std::filesystem::path> recordFile;  // --record: the session's input is written here
   bool listBackups = false;
+  bool checkOnline = false;
   std::optional<int32_t> restoreBackup;
   bool help = false;
   bool version = false;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -76,14 +77,33 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+HttpFailure FailureOf(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return HttpFailure::NameNotResolved;
+    case CURLE_COULDNT_CONNECT:
+      return HttpFailure::ConnectionRefused;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailure::TimedOut;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+      return HttpFailure::CertificateUntrusted;
+    default:
+      return HttpFailure::Other;
+  }
+}
+
 class CurlTransport : public HttpTransport {
  public:
-  CurlTransport() {
+  // Without `fixed`, every exchange reads the online settings as they are at that moment.
+  explicit CurlTransport(std::optional<OnlineSettingsRecord> fixed = std::nullopt)
+      : fixed_(std::move(fixed)) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   }
 
   HttpAnswer Exchange(const HttpExchange& exchange) override {
+    const OnlineSettingsRecord& settings = fixed_ ? *fixed_ : OnlineSettings;
     HttpAnswer answer;
     CURL* curl = curl_easy_init();
     if (!curl) {
@@ -104,11 +124,11 @@ class CurlTransport : public HttpTransport {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    const std::string caFile = ResolvedCaFile(OnlineSettings).string();
+    const std::string caFile = ResolvedCaFile(settings).string();
     // CAINFO adds the file; the system's directory of authorities stays in use beside it.
     if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(OnlineSettings.ConnectTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(OnlineSettings.ExchangeTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(settings.ConnectTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(settings.ExchangeTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
@@ -135,6 +155,7 @@ class CurlTransport : public HttpTransport {
                 ScriptPath(exchange.url), kMaxAnswerBytes);
     } else {
       answer.error = curl_easy_strerror(code);
+      answer.failure = FailureOf(code);
       answer.headers.clear();
       answer.body.clear();
     }
@@ -142,6 +163,9 @@ class CurlTransport : public HttpTransport {
     curl_easy_cleanup(curl);
     return answer;
   }
+
+ private:
+  std::optional<OnlineSettingsRecord> fixed_;
 };
 
 std::unique_ptr<HttpTransport>& TransportSlot() {
@@ -161,6 +185,10 @@ HttpAnswer Perform(HttpExchange exchange) {
 
 std::unique_ptr<HttpTransport> MakeCurlTransport() {
   return std::make_unique<CurlTransport>();
+}
+
+std::unique_ptr<HttpTransport> MakeCurlTransport(const OnlineSettingsRecord& settings) {
+  return std::make_unique<CurlTransport>(settings);
 }
 
 void SetHttpTransport(std::unique_ptr<HttpTransport> transport) {

@@ -11,6 +11,8 @@
 
 namespace vyr {
 
+struct OnlineSettingsRecord;
+
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 // What the transport is asked to do.
@@ -21,6 +23,16 @@ struct HttpExchange {
   std::vector<uint8_t> body;
 };
 
+// Why no whole answer came, as far as the transport can tell.
+enum class HttpFailure {
+  None,
+  NameNotResolved,
+  ConnectionRefused,
+  TimedOut,
+  CertificateUntrusted,
+  Other,
+};
+
 // What came back. `completed` is false when no whole answer arrived (no connection, a refused
 // certificate, a time-out); headers and body are then empty.
 struct HttpAnswer {
@@ -28,7 +40,8 @@ struct HttpAnswer {
   int32_t httpStatus = 0;
   HttpHeaders headers;  // names as the server sent them
   std::vector<uint8_t> body;
-  std::string error;  // why the exchange failed, for the log
+  std::string error;                        // why the exchange failed, for the log
+  HttpFailure failure = HttpFailure::None;  // set with `error`; fakes may leave it None
 };
 
 // The most body bytes an exchange keeps: every answer of the service is far smaller. A longer
@@ -46,6 +59,9 @@ class HttpTransport {
 // file besides the system's), no proxy, no redirects, and connect and whole-exchange limits
 // from the online settings.
 std::unique_ptr<HttpTransport> MakeCurlTransport();
+// The same with the settings fixed when it is made, for an exchange run off the main thread
+// while the settings may change.
+std::unique_ptr<HttpTransport> MakeCurlTransport(const OnlineSettingsRecord& settings);
 
 // Replaces the transport used by every request; null puts libcurl back.
 void SetHttpTransport(std::unique_ptr<HttpTransport> transport);

@@ -80,6 +80,48 @@ std::string MonthFile(const json& month, const std::string& where) {
   return viruses + panels;
 }
 
+// The value of field `name` of a record row, a list in layout order or an object.
+int RowField(const json& row, const json& layout, const std::string& name,
+             const std::string& where) {
+  if (row.is_object()) return row.contains(name) ? Field(row[name], 0, 255, where + "." + name) : 0;
+  for (size_t i = 0; i < layout.size(); ++i) {
+    const std::string field = layout[i].is_string() ? layout[i].get<std::string>() : "";
+    if (field.rfind(name + ":", 0) == 0 && row.is_array() && i < row.size())
+      return Field(row[i], 0, 255, fmt::format("{}[{}]", where, i));
+  }
+  Fail(where, "expected a " + name + " field");
+}
+
+// The chip names file of the service's folder views, one "ENTRY CODE NAME" line per used
+// chip-code entry, from the content's chip-code entry table and chip names.
+std::string ChipNamesFile(const std::filesystem::path& rankDir, const json& chips) {
+  if (!chips.is_object() || !chips.value("entries", json()).is_string() ||
+      !chips.value("names", json()).is_string())
+    Fail("chips", "expected {\"entries\": FILE, \"names\": FILE}");
+  const json entries = ReadJson(rankDir / chips["entries"].get<std::string>());
+  const json names = ReadJson(rankDir / chips["names"].get<std::string>());
+  const json& layout = entries.value("layout", json());
+  const json& rows = entries.value("rows", json());
+  if (!rows.is_array() || rows.size() > 510) Fail("chips.entries", "expected up to 510 rows");
+  if (!names.is_array()) Fail("chips.names", "expected a list of chip names");
+  std::string out = "# entry code name: the chip-code entries of the content's folders\n";
+  for (size_t e = 1; e < rows.size(); ++e) {
+    const std::string where = fmt::format("chips.entries.rows[{}]", e);
+    const int chip = RowField(rows[e], layout, "chip", where);
+    const int code = RowField(rows[e], layout, "code", where);
+    if (chip == 0 || size_t(chip) >= names.size() || !names[size_t(chip)].is_string()) continue;
+    const std::string name = names[size_t(chip)].get<std::string>();
+    if (name.empty()) continue;
+    const std::string letter = code == 100               ? "*"
+                               : code >= 1 && code <= 26 ? std::string(1, char('@' + code))
+                                                         : "";
+    if (letter.empty())
+      Fail(where, fmt::format("code {} is neither a letter (1..26) nor * (100)", code));
+    out += fmt::format("{} {} {}\n", e, letter, name);
+  }
+  return out;
+}
+
 }  // namespace
 
 int WriteRankFiles(const std::filesystem::path& sourceDir, const std::filesystem::path& outDir) {
@@ -90,7 +132,15 @@ int WriteRankFiles(const std::filesystem::path& sourceDir, const std::filesystem
   std::vector<std::string> files;
   for (size_t m = 0; m < 12; ++m)
     files.push_back(MonthFile(months[m], fmt::format("months[{}]", m)));
+  const std::string chipNames =
+      doc.contains("chips") ? ChipNamesFile(sourceDir / "rank", doc["chips"]) : "";
   std::filesystem::create_directories(outDir / "rank");
+  if (!chipNames.empty()) {
+    const auto path = outDir / "rank" / "chips.txt";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << chipNames;
+    if (!out.flush()) Fail(path.string(), "cannot write");
+  }
   for (size_t m = 0; m < 12; ++m) {
     const auto path = outDir / "rank" / fmt::format("{}.dat", m + 1);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

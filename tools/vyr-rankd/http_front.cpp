@@ -89,8 +89,12 @@ MHD_Result Send(HttpFront& front, MHD_Connection* connection, const Answer& answ
   MHD_Response* response = MHD_create_response_from_buffer(
       answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
   if (!response) return MHD_NO;
-  MHD_add_response_header(response, "X-MORVAN-STATUS", answer.status.c_str());
-  MHD_add_response_header(response, "Content-Type", "application/octet-stream");
+  if (!answer.status.empty())
+    MHD_add_response_header(response, "X-MORVAN-STATUS", answer.status.c_str());
+  MHD_add_response_header(response, "Content-Type", answer.contentType.c_str());
+  MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+  if (!answer.cacheControl.empty())
+    MHD_add_response_header(response, "Cache-Control", answer.cacheControl.c_str());
   ExtendDeadline(front, connection);  // the time to take the answer
   const MHD_Result queued = MHD_queue_response(connection, unsigned(answer.httpStatus), response);
   MHD_destroy_response(response);

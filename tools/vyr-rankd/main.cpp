@@ -14,6 +14,7 @@
 #include "http_front.h"
 #include "registration_limit.h"
 #include "service.h"
+#include "standings.h"
 #include "store.h"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr const char* kIsrPath = "/wp-json/qelvan/party/sreg/isr.php";
 constexpr const char* kDatagetPath = "/wp-json/qelvan/sreg/dataget.php";
 
 struct Options {
-  std::string dataDir, listen, cert, key, database, messageFile;
+  std::string dataDir, listen, cert, key, database, messageFile, chipNamesFile;
   bool plainHttp = false;
   int32_t registrationsPerMinute = 20;
   rankd::FrontLimits limits;
@@ -38,7 +39,7 @@ int Usage(const std::string& problem) {
                "                 [--today YYYYMMDD] [--maintenance] [--message-file FILE]\n"
                "                 [--refuse-version] [--registrations-per-minute N]\n"
                "                 [--client-timeout SECONDS] [--connections-per-address N]\n"
-               "                 [--trusted-proxy ADDRESS]...\n"
+               "                 [--trusted-proxy ADDRESS]... [--chip-names FILE]\n"
                "       vyr-rankd name --data-dir DIR [--database URL] P NAME\n";
   return 2;
 }
@@ -71,11 +72,19 @@ bool NumberIn(const std::string& text, int64_t low, int64_t high, int64_t& out) 
   return out >= low && out <= high;
 }
 
-// The service's two scripts; every other target is refused with the status header too.
+// The service's two scripts, refused with the status header for anything else below the
+// service prefix; the public standings pages everywhere else.
 rankd::Answer Route(const rankd::ServiceConfig& config, rankd::RankStore& db,
-                    rankd::RegistrationLimit& registrations, const rankd::HttpRequest& request) {
+                    const rankd::ChipNames& chips, rankd::RegistrationLimit& registrations,
+                    const rankd::HttpRequest& request) {
   const std::string path = request.target.substr(0, request.target.find('?'));
   try {
+    if (path.rfind("/wp-json/", 0) != 0) {
+      if (request.method != "GET" && request.method != "HEAD")
+        return {405, "", "", "text/plain; charset=utf-8"};
+      if (auto page = rankd::HandleStandings(config, db, chips, path)) return *page;
+      return rankd::NotFoundPage("There is no page here.");
+    }
     if (path == kIsrPath && (request.method == "GET" || request.method == "POST")) {
       // The query as it was sent: the score request sends ym twice on purpose.
       const auto query = rankd::ParseQuery(request.target);
@@ -160,6 +169,8 @@ int main(int argc, char** argv) {
       if (!value(o.key)) return Usage("--key needs a file");
     } else if (a == "--database") {
       if (!value(o.database)) return Usage("--database needs a URL");
+    } else if (a == "--chip-names") {
+      if (!value(o.chipNamesFile)) return Usage("--chip-names needs a file");
     } else if (a == "--message-file") {
       if (!value(o.messageFile)) return Usage("--message-file needs a file");
     } else if (a == "--service-key") {
@@ -229,6 +240,22 @@ int main(int argc, char** argv) {
       return Usage(o.messageFile + ": " + error);
   }
 
+  // The chip names of the folder views: the file given, or the one `vyr-pack rank` writes
+  // beside the ranking battle files; without either, folders show entry numbers.
+  rankd::ChipNames chips;
+  {
+    const bool given = !o.chipNamesFile.empty();
+    const std::string file =
+        given ? o.chipNamesFile
+              : (std::filesystem::path(o.dataDir) / "rank" / "chips.txt").string();
+    std::string text, error;
+    if (ReadWhole(file, text)) {
+      if (!rankd::LoadChipNames(text, chips, error)) return Usage(file + ": " + error);
+    } else if (given) {
+      return Usage("cannot read " + file);
+    }
+  }
+
   std::string certPem, keyPem;
   if (!o.plainHttp) {
     if (!ReadWhole(o.cert, certPem)) return Usage("cannot read " + o.cert);
@@ -255,6 +282,7 @@ int main(int argc, char** argv) {
   }
 
   const rankd::ServiceConfig& config = o.config;
+  const rankd::ChipNames& chipNames = chips;
   rankd::RankStore& db = *store;
   rankd::RegistrationLimit registrations(o.registrationsPerMinute);
   rankd::HttpFront front;
@@ -262,7 +290,7 @@ int main(int argc, char** argv) {
   if (!front.Start(
           host, std::stoi(portText), certPem, keyPem, o.limits,
           [&](const rankd::HttpRequest& request) {
-            return Route(config, db, registrations, request);
+            return Route(config, db, chipNames, registrations, request);
           },
           error)) {
     std::cerr << "vyr-rankd: " << o.listen << ": " << error << "\n";

@@ -29,6 +29,7 @@ constexpr const char* kSchema = R"(
     folder BYTEA NOT NULL, seq BIGINT NOT NULL,
     PRIMARY KEY (p, ym));
   CREATE INDEX IF NOT EXISTS scores_rank ON scores (ym, score DESC, seq);
+  ALTER TABLE scores ADD COLUMN IF NOT EXISTS posted INTEGER NOT NULL DEFAULT 0;
 )";
 
 // One query result, cleared when it goes out of scope.
@@ -140,19 +141,20 @@ class PostgresStore : public RankStore {
     });
   }
 
-  ScoreResult PostScore(int32_t player, int32_t month, int32_t score,
-                        const FolderBytes& folder) override {
+  ScoreResult PostScore(int32_t player, int32_t month, int32_t score, const FolderBytes& folder,
+                        int32_t date) override {
     return WithConnection([&](Connection& c) {
       c.Exec("BEGIN");
       try {
         ScoreResult result;
         const Param folderParam{std::string(folder.begin(), folder.end()), true};
         c.Run(
-            "INSERT INTO scores (p, ym, score, folder, seq) "
-            "VALUES ($1, $2, $3, $4, nextval('score_seq')) "
+            "INSERT INTO scores (p, ym, score, folder, seq, posted) "
+            "VALUES ($1, $2, $3, $4, nextval('score_seq'), $5) "
             "ON CONFLICT (p, ym) DO UPDATE SET score = EXCLUDED.score, "
-            "folder = EXCLUDED.folder, seq = EXCLUDED.seq WHERE scores.score < EXCLUDED.score",
-            {P(player), P(month), P(score), folderParam});
+            "folder = EXCLUDED.folder, seq = EXCLUDED.seq, posted = EXCLUDED.posted "
+            "WHERE scores.score < EXCLUDED.score",
+            {P(player), P(month), P(score), folderParam, P(date)});
         {
           Result r = c.Run("SELECT score, folder FROM scores WHERE p = $1 AND ym = $2",
                            {P(player), P(month)}, true);
@@ -166,17 +168,7 @@ class PostgresStore : public RankStore {
                            {P(month), P(result.best)});
           result.place = r.Int(0, 0) + 1;
         }
-        {
-          Result r = c.Run(
-              "SELECT s.p, s.score, pl.name FROM scores s JOIN players pl ON pl.p = s.p "
-              "WHERE s.ym = $1 ORDER BY s.score DESC, s.seq LIMIT 10",
-              {P(month)}, true);
-          for (int i = 0; i < r.Rows(); ++i) {
-            const int32_t p = BigEndianInt(r.Bytes(i, 0));
-            result.topTen.push_back(
-                {p, BigEndianInt(r.Bytes(i, 1)), r.IsNull(i, 2) ? DefaultName(p) : r.Bytes(i, 2)});
-          }
-        }
+        result.topTen = ReadTopTen(c, month);
         c.Exec("COMMIT");
         return result;
       } catch (...) {
@@ -186,6 +178,16 @@ class PostgresStore : public RankStore {
         }
         throw;
       }
+    });
+  }
+
+  std::vector<RankRow> TopTen(int32_t month) override {
+    return WithConnection([&](Connection& c) { return ReadTopTen(c, month); });
+  }
+
+  bool HasScores(int32_t month) override {
+    return WithConnection([&](Connection& c) {
+      return c.Run("SELECT 1 FROM scores WHERE ym = $1 LIMIT 1", {P(month)}).Rows() > 0;
     });
   }
 
@@ -210,6 +212,21 @@ class PostgresStore : public RankStore {
   }
 
  private:
+  static std::vector<RankRow> ReadTopTen(Connection& c, int32_t month) {
+    Result r = c.Run(
+        "SELECT s.p, s.score, pl.name, s.posted FROM scores s JOIN players pl ON pl.p = s.p "
+        "WHERE s.ym = $1 ORDER BY s.score DESC, s.seq LIMIT 10",
+        {P(month)}, true);
+    std::vector<RankRow> rows;
+    for (int i = 0; i < r.Rows(); ++i) {
+      const int32_t p = BigEndianInt(r.Bytes(i, 0));
+      rows.push_back({p, BigEndianInt(r.Bytes(i, 1)),
+                      r.IsNull(i, 2) ? DefaultName(p) : r.Bytes(i, 2),
+                      BigEndianInt(r.Bytes(i, 3))});
+    }
+    return rows;
+  }
+
   // Runs `work` on an idle connection; a connection that broke is replaced afterwards.
   template <class F>
   std::invoke_result_t<F, Connection&> WithConnection(F work) {

@@ -144,7 +144,8 @@ Answer RegisterScore(const ServiceConfig& config, RankStore& store, const Query&
   if (!Genuine(store, *caller)) return Refused();
   if (config.refuseVersion) return PlayerAnswer(config, kVersionRefused, 0);
 
-  const ScoreResult result = store.PostScore(caller->player, int32_t(*ym), int32_t(*score), folder);
+  const ScoreResult result =
+      store.PostScore(caller->player, int32_t(*ym), int32_t(*score), folder, ServiceDate(config));
   std::string answer(kScoreAnswerBytes, '\0');
   answer[0] = 1;
   PutWord(answer, 1, result.place);
@@ -164,8 +165,12 @@ Answer RankedFolder(const ServiceConfig& config, RankStore& store, const Query& 
   const auto caller = ReadCaller(query);
   const auto ym = Number(One(query, "ym"), 0, 999912);
   const auto owner = Number(One(query, "x0"), 1, INT32_MAX);
-  if (!caller || !ym || !owner || !Genuine(store, *caller)) return Refused();
+  if (!caller || !ym || !owner) return Refused();
+  // The version is refused before anything about the caller is looked at, as for a
+  // registration: a game that is too old learns so whoever asks (the connection test asks as
+  // nobody in particular).
   if (config.refuseVersion) return PlayerAnswer(config, kVersionRefused, 0);
+  if (!Genuine(store, *caller)) return Refused();
   const auto folder = store.Folder(int32_t(*owner), int32_t(*ym));
   std::string answer(kPlayerAnswerBytes, '\0');
   if (!folder) {

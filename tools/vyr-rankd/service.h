@@ -28,9 +28,19 @@ struct ServiceConfig {
 using Query = std::vector<std::pair<std::string, std::string>>;
 
 struct Answer {
+  Answer() = default;
+  Answer(int http, std::string statusValue, std::string bodyBytes,
+         std::string type = "application/octet-stream", std::string cache = "")
+      : httpStatus(http),
+        status(std::move(statusValue)),
+        body(std::move(bodyBytes)),
+        contentType(std::move(type)),
+        cacheControl(std::move(cache)) {}
   int httpStatus = 200;
-  std::string status;  // the X-MORVAN-STATUS value
+  std::string status;  // the X-MORVAN-STATUS value; none is sent when empty
   std::string body;
+  std::string contentType = "application/octet-stream";
+  std::string cacheControl;  // none is sent when empty
 };
 
 // The query of a request target ("/path?a=1&b=2"), every pair kept in order (a key may come

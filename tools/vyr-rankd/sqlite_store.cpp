@@ -90,6 +90,7 @@ class SqliteStore : public RankStore {
     Exec("PRAGMA synchronous=NORMAL");
     Exec("BEGIN IMMEDIATE");
     Exec(kSchema);
+    AddPostedColumn();
     Exec("COMMIT");
   }
   ~SqliteStore() override {
@@ -115,20 +116,21 @@ class SqliteStore : public RankStore {
     return Installation{int32_t(s.Int(0)), int32_t(s.Int(1)), int32_t(s.Int(2))};
   }
 
-  ScoreResult PostScore(int32_t player, int32_t month, int32_t score,
-                        const FolderBytes& folder) override {
+  ScoreResult PostScore(int32_t player, int32_t month, int32_t score, const FolderBytes& folder,
+                        int32_t date) override {
     std::lock_guard lock(mutex_);
     Exec("BEGIN IMMEDIATE");
     try {
       ScoreResult result;
       {
         Statement s(db_, cache_,
-                    "INSERT INTO scores (p, ym, score, folder, seq) VALUES (?, ?, ?, ?, "
-                    "(SELECT coalesce(max(seq), 0) + 1 FROM scores)) "
+                    "INSERT INTO scores (p, ym, score, folder, seq, posted) VALUES (?, ?, ?, ?, "
+                    "(SELECT coalesce(max(seq), 0) + 1 FROM scores), ?) "
                     "ON CONFLICT (p, ym) DO UPDATE SET score = excluded.score, "
-                    "folder = excluded.folder, seq = excluded.seq "
+                    "folder = excluded.folder, seq = excluded.seq, posted = excluded.posted "
                     "WHERE excluded.score > scores.score");
         s.Bind(1, player).Bind(2, month).Bind(3, score).Bind(4, folder.data(), int(folder.size()));
+        s.Bind(5, date);
         s.Step();
       }
       {
@@ -145,22 +147,25 @@ class SqliteStore : public RankStore {
         s.Step();
         result.place = int32_t(s.Int(0)) + 1;
       }
-      {
-        Statement s(db_, cache_,
-                    "SELECT s.p, s.score, pl.name FROM scores s JOIN players pl ON pl.p = s.p "
-                    "WHERE s.ym = ? ORDER BY s.score DESC, s.seq LIMIT 10");
-        s.Bind(1, month);
-        while (s.Step()) {
-          const int32_t p = int32_t(s.Int(0));
-          result.topTen.push_back({p, int32_t(s.Int(1)), s.IsNull(2) ? DefaultName(p) : s.Blob(2)});
-        }
-      }
+      result.topTen = ReadTopTen(month);
       Exec("COMMIT");
       return result;
     } catch (...) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
+  }
+
+  std::vector<RankRow> TopTen(int32_t month) override {
+    std::lock_guard lock(mutex_);
+    return ReadTopTen(month);
+  }
+
+  bool HasScores(int32_t month) override {
+    std::lock_guard lock(mutex_);
+    Statement s(db_, cache_, "SELECT 1 FROM scores WHERE ym = ? LIMIT 1");
+    s.Bind(1, month);
+    return s.Step();
   }
 
   std::optional<FolderBytes> Folder(int32_t player, int32_t month) override {
@@ -183,6 +188,32 @@ class SqliteStore : public RankStore {
   }
 
  private:
+  // The caller holds the lock.
+  std::vector<RankRow> ReadTopTen(int32_t month) {
+    std::vector<RankRow> rows;
+    Statement s(
+        db_, cache_,
+        "SELECT s.p, s.score, pl.name, s.posted FROM scores s JOIN players pl ON pl.p = s.p "
+        "WHERE s.ym = ? ORDER BY s.score DESC, s.seq LIMIT 10");
+    s.Bind(1, month);
+    while (s.Step()) {
+      const int32_t p = int32_t(s.Int(0));
+      rows.push_back(
+          {p, int32_t(s.Int(1)), s.IsNull(2) ? DefaultName(p) : s.Blob(2), int32_t(s.Int(3))});
+    }
+    return rows;
+  }
+
+  // Databases made before scores carried their date gain the column; their old rows read 0.
+  void AddPostedColumn() {
+    bool present = false;
+    {
+      Statement s(db_, cache_, "SELECT 1 FROM pragma_table_info('scores') WHERE name = 'posted'");
+      present = s.Step();
+    }
+    if (!present) Exec("ALTER TABLE scores ADD COLUMN posted INTEGER NOT NULL DEFAULT 0");
+  }
+
   void Exec(const char* sql) {
     char* error = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {

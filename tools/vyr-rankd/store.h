@@ -24,7 +24,8 @@ struct Installation {
 struct RankRow {
   int32_t player = 0;
   int32_t score = 0;
-  std::string name;  // Shift-JIS, at most 12 bytes
+  std::string name;    // Shift-JIS, at most 12 bytes
+  int32_t posted = 0;  // yyyymmdd of the service when the score was set; 0 when unknown
 };
 
 struct ScoreResult {
@@ -46,9 +47,14 @@ class RankStore {
   virtual int32_t AddPlayer(const Installation& who) = 0;
   virtual std::optional<Installation> FindPlayer(int32_t player) = 0;
   // Keeps the higher of `score` and the score on record for (player, month); a new best also
-  // replaces the folder and takes the latest place among equal scores.
+  // replaces the folder, records `date` (yyyymmdd) and takes the latest place among equal
+  // scores.
   virtual ScoreResult PostScore(int32_t player, int32_t month, int32_t score,
-                                const FolderBytes& folder) = 0;
+                                const FolderBytes& folder, int32_t date) = 0;
+  // The month's ten best, as PostScore reports them: one indexed read of at most ten rows.
+  virtual std::vector<RankRow> TopTen(int32_t month) = 0;
+  // True when anyone has a score for the month (one indexed look-up).
+  virtual bool HasScores(int32_t month) = 0;
   virtual std::optional<FolderBytes> Folder(int32_t player, int32_t month) = 0;
   // False when there is no such player.
   virtual bool SetName(int32_t player, const std::string& sjisName) = 0;
