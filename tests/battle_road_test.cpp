@@ -9,6 +9,7 @@
 
 #include "boot_content.h"
 #include "resources/scene_state.h"
+#include "scripted_runs.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -63,6 +64,10 @@ class BattleRoad : public ::testing::Test {
   static json Run(int seed, int turns, const std::string& keys) {
     return test::RunScripted(*data_, turns, keys, {"--seed", std::to_string(seed)});
   }
+  // The state after each of `turns` of one run.
+  static std::map<int, json> Run(int seed, const std::vector<int>& turns, const std::string& keys) {
+    return test::RunScriptedTo(*data_, turns, keys, {"--seed", std::to_string(seed)});
+  }
 
   static std::filesystem::path* data_;
 };
@@ -71,7 +76,13 @@ std::filesystem::path* BattleRoad::data_ = nullptr;
 TEST_F(BattleRoad, AWonEncounterReturnsToTheFieldWithItsRewards) {
   // Seed 7 meets encounter 0 (two Dotmites of 40 HP) with a Spark Bolt in slot 3.
   std::string keys = kToArea1;
-  json state = Run(7, 540, keys);
+  // Picks the Spark Bolt and confirms it on the upper button (checked at 554), sends the chips
+  // (checked at 559), then fights. Each checked turn comes before the next keys.
+  keys += "545 press RIGHT\n547 press RIGHT\n549 press RIGHT\n551 press A\n";
+  keys += "554 press RIGHT\n556 press RIGHT\n558 press A\n";
+  keys += Fight(576, 4, false);
+  const auto states = Run(7, {540, 554, 559, 760}, keys);
+  json state = states.at(540);
   ASSERT_EQ(state["GameMode"], kModeChipSelect);
   EXPECT_EQ(state["ReturnMode"], kModeField);
   EXPECT_EQ(state["BattleScene"]["EncounterNumber"], 0);
@@ -83,19 +94,15 @@ TEST_F(BattleRoad, AWonEncounterReturnsToTheFieldWithItsRewards) {
   EXPECT_EQ(state["HP"], 100);
   const int32_t varnos = state["Varnos"];  // the demo's save starts with some money
 
-  // Picks the Spark Bolt and confirms it on the upper button.
-  keys += "545 press RIGHT\n547 press RIGHT\n549 press RIGHT\n551 press A\n";
-  state = Run(7, 554, keys);
+  state = states.at(554);
   EXPECT_EQ(state["SelectedSlots"], json({3}));
   EXPECT_EQ(state["CursorSlot"], 3);
-  keys += "553 press RIGHT\n555 press RIGHT\n557 press A\n";
-  state = Run(7, 558, keys);
+  state = states.at(559);
   EXPECT_EQ(state["ChipQueue"], json({10}));
   EXPECT_EQ(state["NextChipIndex"], 0);
   EXPECT_EQ(state["Hand"][4], -1);
 
-  keys += Fight(576, 4, false);
-  state = Run(7, 760, keys);
+  state = states.at(760);
   ASSERT_EQ(state["GameMode"], kModeField);
   EXPECT_EQ(state["BattleScene"]["BattleFinished"], 1);
   EXPECT_EQ(state["BattleScene"]["ResultsStep"], 0);

@@ -25,8 +25,7 @@ fs::path BuildDemoData(const fs::path& dir, const std::function<void(nlohmann::j
   nlohmann::json manifest = nlohmann::json::parse(std::ifstream(source / "pack.json"));
   if (patch) patch(manifest);
   std::ofstream(source / "pack.json", std::ios::trunc) << manifest.dump(1);
-  const int status =
-      RunVyrPack("build '" + source.string() + "' --out '" + data.string() + "' --quiet", error);
+  const int status = PackCached("build", source, data, "--quiet", error);
   return status == 0 ? data : fs::path();
 }
 

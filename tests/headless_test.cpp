@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
+#include "boot_content.h"
+#include "scripted_runs.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -29,13 +31,13 @@ TEST(Headless, FramesEndWithStatusZeroAndDumpState) {
 
 TEST(Headless, VirtualClockAdvancesOneSlotPerTurn) {
   const auto dir = test::TempDir();
+  // One run, its state dumped after each of the turns looked at.
+  const auto r =
+      test::RunGame({"--headless", "--data-dir", dir.string(), "--test-scene", "draw", "--frames",
+                     "8", "--dump-state", (dir / "s.json").string(), "--dump-turns", "1,2,3,8"});
+  ASSERT_EQ(r.status, 0) << r.output;
   auto frameTimeMs = [&](int frames) {
-    const auto out = dir / ("s" + std::to_string(frames) + ".json");
-    const auto r =
-        test::RunGame({"--headless", "--data-dir", dir.string(), "--test-scene", "draw", "--frames",
-                       std::to_string(frames), "--dump-state", out.string()});
-    EXPECT_EQ(r.status, 0) << r.output;
-    return Dump(out)["FrameTimeMs"].get<int64_t>();
+    return Dump(dir / ("s-" + std::to_string(frames) + ".json"))["FrameTimeMs"].get<int64_t>();
   };
   // The dump holds the clock of the last turn, read in whole milliseconds; each turn before it
   // waited to the end of its 62.5 ms slot and no longer.
@@ -49,15 +51,14 @@ TEST(Headless, VirtualClockAdvancesOneSlotPerTurn) {
 TEST(Headless, ScriptedKeysReachKeyEventAndHeldKeys) {
   const auto dir = test::TempDir();
   test::WriteFile(dir / "keys.txt", "# test\n1 press B\n2 hold DOWN 3\n");
-  auto run = [&](int frames) {
-    const auto out = dir / ("s" + std::to_string(frames) + ".json");
-    // The draw scene needs no game files and leaves the keys to the test.
-    const auto r = test::RunGame({"--headless", "--data-dir", dir.string(), "--test-scene", "draw",
-                                  "--input", (dir / "keys.txt").string(), "--frames",
-                                  std::to_string(frames), "--dump-state", out.string()});
-    EXPECT_EQ(r.status, 0) << r.output;
-    return Dump(out);
-  };
+  // The draw scene needs no game files and leaves the keys to the test. One run, its state
+  // dumped after each of the turns looked at.
+  const auto r =
+      test::RunGame({"--headless", "--data-dir", dir.string(), "--test-scene", "draw", "--input",
+                     (dir / "keys.txt").string(), "--frames", "6", "--dump-state",
+                     (dir / "s.json").string(), "--dump-turns", "1,2,4,6"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto run = [&](int frames) { return Dump(dir / ("s-" + std::to_string(frames) + ".json")); };
   EXPECT_EQ(run(1)["KeyEvent"], 0);
   EXPECT_EQ(run(2)["KeyEvent"], 0x02);
   const auto held = run(4);
@@ -99,9 +100,38 @@ TEST(Headless, CaptureWritesTheScreen) {
   SDL_FreeSurface(png);
 }
 
+// The tests' long roads check several turns of one run; each of those states must be the one a
+// run ending at that turn leaves, down to the last field, keys and the random source included.
+TEST(Headless, StatesDumpedAlongARunMatchTheRunsThatEndThere) {
+  const auto dir = test::TempDir();
+  std::string error;
+  const auto road = test::BuildDemoData(dir / "road", nullptr, error);
+  ASSERT_FALSE(road.empty()) << error;
+  const auto single = test::BuildDemoData(dir / "single", nullptr, error);
+  ASSERT_FALSE(single.empty()) << error;
+  // The first start draws the installation's service numbers from the system; both folders
+  // start from the save that start left.
+  ASSERT_EQ(test::RunGame({"--headless", "--data-dir", road.string(), "--frames", "1"}).status, 0);
+  const std::string installed = test::ReadFile(road / "Vyr.sp");
+  const std::string keys = "1 press A\n30 press A\n42 hold DOWN 5\n60 press A\n";
+  const std::vector<std::string> seed = {"--seed", "5"};
+  const auto states = test::RunScriptedTo(road, {12, 45, 70}, keys, seed);
+  ASSERT_EQ(states.size(), 3u);
+  EXPECT_EQ(states.at(12)["FrameCounter"], 12);
+  EXPECT_EQ(states.at(70)["FrameCounter"], 70);
+  for (const int turns : {12, 45}) {
+    SCOPED_TRACE(turns);
+    test::WriteFile(single / "Vyr.sp", installed);  // a run may save; each starts from the same
+    const nlohmann::json alone = test::RunScripted(single, turns, keys, seed);
+    EXPECT_EQ(nlohmann::json::diff(states.at(turns), alone), nlohmann::json::array());
+  }
+}
+
 TEST(Headless, BadOptionsAreRefused) {
   EXPECT_EQ(test::RunGame({"--scale", "0"}).status, 2);
   EXPECT_EQ(test::RunGame({"--frobnicate"}).status, 2);
+  EXPECT_EQ(test::RunGame({"--dump-turns", "3,x", "--dump-state", "s.json"}).status, 2);
+  EXPECT_EQ(test::RunGame({"--dump-turns", "3"}).status, 2);  // no file to name the dumps
   const auto help = test::RunGame({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("--headless"), std::string::npos);

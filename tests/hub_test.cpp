@@ -20,6 +20,7 @@
 #include "runtime/input.h"
 #include "runtime/keys.h"
 #include "runtime/paths.h"
+#include "scripted_runs.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -497,11 +498,13 @@ TEST(HubDemo, StartGamePlaysTheOpeningIntoAPlaceWhereThePlayerTalksAndMoves) {
       dir, [](json&) {}, error);
   ASSERT_FALSE(data.empty()) << error;
   // START GAME; A on the opening's messages (the choice answered yes) and on the arrival.
-  std::string keys = "1 press A\n40 press A\n65 press A\n90 press A\n115 press A\n140 press A\n";
-  auto run = [&](int frames, const std::string& more) {
-    return test::RunScripted(data, frames, keys + more);
-  };
-  json state = run(160, "");
+  // Then (from 160, after the first check) talk to the sister and move to Maple Street.
+  const std::string keys =
+      "1 press A\n40 press A\n65 press A\n90 press A\n115 press A\n140 press A\n"
+      "160 press RIGHT\n162 press A\n164 press A\n190 press A\n192 press B\n"
+      "194 press LEFT\n196 press A\n198 press A\n";
+  const auto states = test::RunScriptedTo(data, {160, 230}, keys);
+  json state = states.at(160);
   EXPECT_EQ(state["GameMode"], kModeLocationHub);
   EXPECT_EQ(state["CurrentPlace"], 0);
   EXPECT_EQ(state["Script"]["running"], kScriptEnded);
@@ -510,10 +513,8 @@ TEST(HubDemo, StartGamePlaysTheOpeningIntoAPlaceWhereThePlayerTalksAndMoves) {
   EXPECT_EQ(state["Hub"]["People"], json({0, 1}));  // the sister and the ranking attendant
   EXPECT_EQ(state["PersonStates"][0][3], 1);
 
-  // Talk to the sister, then move to Maple Street, whose arrival script runs.
-  state = run(230,
-              "160 press RIGHT\n162 press A\n164 press A\n190 press A\n192 press B\n"
-              "194 press LEFT\n196 press A\n198 press A\n");
+  // The sister talked to, and Maple Street, whose arrival script runs.
+  state = states.at(230);
   EXPECT_EQ(state["PersonStates"][0][0], 2);  // the sister's script moved her on
   EXPECT_EQ(state["CurrentPlace"], 2);
   EXPECT_EQ(state["Script"]["number"], 11);

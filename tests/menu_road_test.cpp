@@ -9,6 +9,7 @@
 #include "menu/menu_state.h"
 #include "resources/scene_state.h"
 #include "resources/scratchpad.h"
+#include "scripted_runs.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -53,6 +54,9 @@ class MenuRoad : public ::testing::Test {
   static json Run(int turns, const std::string& keys) {
     return test::RunScripted(*data_, turns, keys);
   }
+  static std::map<int, json> Run(const std::vector<int>& turns, const std::string& keys) {
+    return test::RunScriptedTo(*data_, turns, keys);
+  }
 
   // Save-record word `word` of folder entries as the file holds it (two entries a word, the
   // first in the low half).
@@ -67,7 +71,9 @@ std::filesystem::path* MenuRoad::data_ = nullptr;
 
 TEST_F(MenuRoad, AFolderEditedAndSavedInTheFieldIsLoadedByTheNextStart) {
   constexpr int32_t kFolderWord = 28;  // places 0 and 1 of folder 0
-  json state = Run(302, std::string(kIntoTheField) + "300 press START\n");
+  // The menu opened (302) and the folder edited (338) in one run, which saves nothing.
+  const auto edited = Run({302, 338}, std::string(kIntoTheField) + kEdit);
+  json state = edited.at(302);
   ASSERT_EQ(state["GameMode"], kModeTerminal);
   EXPECT_EQ(state["ReturnMode"], kModeField);
   EXPECT_EQ(state["MenuPage"], kPageTop);
@@ -78,7 +84,7 @@ TEST_F(MenuRoad, AFolderEditedAndSavedInTheFieldIsLoadedByTheNextStart) {
   EXPECT_EQ(state["Pack"][7], json({441, 2}));
   EXPECT_EQ(SavedWord(kFolderWord), 2 | 2 << 16);
 
-  state = Run(338, std::string(kIntoTheField) + kEdit);
+  state = edited.at(338);
   ASSERT_EQ(state["GameMode"], kModeTerminal);
   EXPECT_EQ(state["MenuPage"], kPageTop);
   EXPECT_EQ(state["Folders"][0]["Entries"][0], 7);

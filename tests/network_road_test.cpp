@@ -10,10 +10,12 @@
 
 #include "boot_content.h"
 #include "network/network_menu.h"
+#include "packed_content.h"
 #include "rankd_harness.h"
 #include "resources/ranking_series.h"
 #include "resources/scene_state.h"
 #include "resources/scratchpad_layout.h"
+#include "scripted_runs.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -77,16 +79,15 @@ class NetworkRoad : public ::testing::Test {
     const std::filesystem::path content = std::filesystem::path(VYR_SOURCE_DIR) / "content/demo";
     const auto serviceDir = dir_ / "service";
     std::filesystem::create_directories(serviceDir);
-    ASSERT_EQ(test::RunTool(fmt::format("'{}/vyr-pack/vyr-pack' rank '{}' --out '{}' >/dev/null",
-                                        VYR_TOOLS_DIR, content.string(), serviceDir.string())),
-              0);
+    ASSERT_EQ(test::PackCached("rank", content, serviceDir, "", error), 0) << error;
     ASSERT_TRUE(service_.Start(serviceDir, {"--today", "20270315"}, error)) << error;
     test::WriteFile(data_ / "config.ini",
                     fmt::format("[online]\nbase_url = {}\nca_file = {}\n", service_.BaseUrl(),
                                 (test::TestCertDir() / "ca.pem").string()));
   }
-  json Run(int turns, const std::string& keys) {
-    return test::RunScripted(data_, turns, keys, {"--seed", "7"});
+  // The state after each of `turns` of one run.
+  std::map<int, json> Run(const std::vector<int>& turns, const std::string& keys) {
+    return test::RunScriptedTo(data_, turns, keys, {"--seed", "7"});
   }
   std::filesystem::path dir_, data_;
   test::RankdProcess service_;
@@ -94,22 +95,21 @@ class NetworkRoad : public ::testing::Test {
 
 TEST_F(NetworkRoad, RegisterSendTheRecordAndViewARankedFolder) {
   ASSERT_NO_FATAL_FAILURE(Prepare(false));
-  std::string keys = kToTheMenu;
-  json state = Run(258, keys);
+  // One run: the menu (258), the registration (298), the record sent (340).
+  const auto states = Run({258, 298, 340}, std::string(kToTheMenu) + kRegister + kSendRecord);
+  json state = states.at(258);
   ASSERT_EQ(state["GameMode"], kModeNetworkMenu) << state["HubState"];
   EXPECT_EQ(state["NetworkPage"], kNetPageEntry);
   EXPECT_EQ(state["ScratchpadHeader"][kHeaderBoardVisited], -1);
 
-  keys += kRegister;
-  state = Run(298, keys);
+  state = states.at(298);
   ASSERT_EQ(state["NetworkPage"], kNetPageStanding);
   EXPECT_EQ(state["ServiceMonth"], json({2027, 3}));
   EXPECT_EQ(state["RankingMonth"], json({2027, 3}));  // a new month began
   EXPECT_EQ(state["BestScore"], 0);
   EXPECT_NE(state["RankVirusTable"][0], json({0, 0, 0}));  // the month's battles came down
 
-  keys += kSendRecord;
-  state = Run(340, keys);
+  state = states.at(340);
   EXPECT_EQ(state["NetworkPage"], kNetPageFolder);
   EXPECT_EQ(state["MessageWindow"]["portrait"], kFolderViewPortrait);  // drawn from the demo
   EXPECT_EQ(state["RankPlace"], 1);
@@ -121,8 +121,12 @@ TEST_F(NetworkRoad, RegisterSendTheRecordAndViewARankedFolder) {
 // the score page, and the new record goes to the service, whose top ten then shows it.
 TEST_F(NetworkRoad, RankingSeriesFoughtScoredAndSent) {
   ASSERT_NO_FATAL_FAILURE(Prepare(true));
+  // One run: the series joined (330), won and scored (3830), the score sent (3880).
   std::string keys = std::string(kToTheMenu) + kRegister + kJoin;
-  json state = Run(330, keys);
+  keys += FightSeries(332, 3727);
+  keys += "3840 press A\n3850 press A\n";  // A past the breakdown, and yes to sending
+  const auto states = Run({330, 3830, 3880}, keys);
+  json state = states.at(330);
   ASSERT_EQ(state["GameMode"], kModeChipSelect);
   EXPECT_EQ(state["RankingBattle"], 1);
   EXPECT_EQ(state["NetworkStep"], -1);
@@ -131,8 +135,7 @@ TEST_F(NetworkRoad, RankingSeriesFoughtScoredAndSent) {
   EXPECT_EQ(state["Viruses"][0]["Kind"], 4);
   EXPECT_EQ(state["Viruses"][1]["Alive"], 0);
 
-  keys += FightSeries(332, 3727);
-  state = Run(3830, keys);
+  state = states.at(3830);
   ASSERT_EQ(state["GameMode"], kModeNetworkMenu);
   ASSERT_EQ(state["NetworkPage"], kNetPageScore) << "the series was not won";
   EXPECT_EQ(state["RankingBattle"], 0);
@@ -154,8 +157,7 @@ TEST_F(NetworkRoad, RankingSeriesFoughtScoredAndSent) {
   EXPECT_EQ(state["BestScore"], 0);
 
   // A past the breakdown: the new best is kept and the menu asks to send it; yes sends it.
-  keys += "3840 press A\n3850 press A\n";
-  state = Run(3880, keys);
+  state = states.at(3880);
   EXPECT_EQ(state["NetworkPage"], kNetPageTopTen);
   EXPECT_EQ(state["BestScore"], score);
   EXPECT_EQ(state["RankPlace"], 1);

@@ -16,6 +16,7 @@
 #include "online/online_state.h"
 #include "online/ranking_requests.h"
 #include "online/ranking_screen.h"
+#include "packed_content.h"
 #include "rankd_harness.h"
 #include "runtime/log.h"
 #include "resources/scratchpad.h"
@@ -236,10 +237,11 @@ TEST_P(ServiceTest, ScoresTopTenAndRankedFolders) {
 }
 
 TEST_P(ServiceTest, RankingBattleDownloadSurvivesARestart) {
-  ASSERT_EQ(test::RunTool(fmt::format("'{}/vyr-pack/vyr-pack' rank '{}/content/demo' --out '{}' "
-                                      ">/dev/null",
-                                      VYR_TOOLS_DIR, VYR_SOURCE_DIR, serviceDir_.string())),
-            0);
+  std::string output;
+  ASSERT_EQ(
+      test::PackCached("rank", fs::path(VYR_SOURCE_DIR) / "content/demo", serviceDir_, "", output),
+      0)
+      << output;
   StartService();
   DownloadRankData(3);
   ASSERT_EQ(TaskStatus(), 0);
@@ -270,10 +272,11 @@ TEST_P(ServiceTest, RankingBattleDownloadSurvivesARestart) {
 }
 
 TEST_P(ServiceTest, DatagetOpensOnlyItsOwnRankFiles) {
-  ASSERT_EQ(test::RunTool(fmt::format("'{}/vyr-pack/vyr-pack' rank '{}/content/demo' --out '{}' "
-                                      ">/dev/null",
-                                      VYR_TOOLS_DIR, VYR_SOURCE_DIR, serviceDir_.string())),
-            0);
+  std::string output;
+  ASSERT_EQ(
+      test::PackCached("rank", fs::path(VYR_SOURCE_DIR) / "content/demo", serviceDir_, "", output),
+      0)
+      << output;
   test::WriteFile(serviceDir_ / "secret.dat", std::string(240, 's'));
   auto& service = StartService();
   auto get = [&](const std::string& path) {

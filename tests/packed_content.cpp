@@ -1,8 +1,15 @@
 // Building and loading builder-made game data for the tests.
 #include "packed_content.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "host/reset_state.h"
 #include "resources/game_state.h"
@@ -28,14 +35,101 @@ int RunVyrPack(const std::string& args, std::string& output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// FNV-1a, 64 bits: stable across processes, unlike std::hash, which the key needs.
+struct Fnv {
+  uint64_t h = 1469598103934665603ull;
+  void Add(const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  }
+  void Add(const std::string& s) {
+    const uint64_t n = s.size();
+    Add(&n, sizeof n);  // the length first, so that "ab"+"c" and "a"+"bc" differ
+    Add(s.data(), s.size());
+  }
+};
+
+const fs::path kPackTool = fs::path(VYR_TOOLS_DIR) / "vyr-pack/vyr-pack";
+
+// The builder binary's identity: its size and modification time, which every rebuild changes.
+std::string ToolStamp() {
+  struct stat st {};
+  if (stat(kPackTool.c_str(), &st) != 0) return "absent";
+  Fnv f;
+  f.Add(fmt::format("{}/{}.{}", st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+  return fmt::format("{:016x}", f.h);
+}
+
+std::string SourceKey(const std::string& verb, const fs::path& source, const std::string& extra) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(source)) {
+    if (e.is_regular_file()) files.push_back(fs::relative(e.path(), source));
+  }
+  std::sort(files.begin(), files.end());
+  Fnv f;
+  f.Add(verb);
+  f.Add(extra);
+  for (const auto& rel : files) {
+    f.Add(rel.generic_string());
+    f.Add(ReadFile(source / rel));
+  }
+  return fmt::format("{:016x}", f.h);
+}
+
+}  // namespace
+
+int PackCached(const std::string& verb, const fs::path& source, const fs::path& out,
+               const std::string& extra, std::string& output) {
+  // One folder per builder binary; the first process to use a new one clears the others.
+  const fs::path root = fs::path(VYR_BUILD_DIR) / "tests/pack-cache";
+  const fs::path stampDir = root / ToolStamp();
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  if (fs::create_directory(stampDir, ec)) {
+    for (const auto& e : fs::directory_iterator(root, ec)) {
+      if (e.path() != stampDir) fs::remove_all(e.path(), ec);
+    }
+  }
+  const fs::path entry = stampDir / SourceKey(verb, source, extra);
+  if (!fs::exists(entry / "complete")) {
+    // Built beside the entry and renamed into place, so that a parallel test sees either no
+    // entry or a whole one.
+    const fs::path building = entry.string() + fmt::format(".building-{}", getpid());
+    fs::remove_all(building, ec);
+    fs::create_directories(building, ec);
+    const int status = RunVyrPack(fmt::format("{} '{}' --out '{}' {}", verb, source.string(),
+                                              (building / "out").string(), extra),
+                                  output);
+    if (status != 0) {
+      fs::remove_all(building, ec);
+      return status;
+    }
+    std::ofstream(building / "complete") << "";
+    fs::rename(building, entry, ec);
+    if (ec) fs::remove_all(building, ec);  // a parallel test renamed its copy first
+  }
+  // Into `out` as the builder writes: beside whatever the folder already holds.
+  fs::create_directories(out, ec);
+  fs::copy(entry / "out", out, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+           ec);
+  if (ec) {
+    output = "could not copy the built data from " + entry.string() + ": " + ec.message();
+    return -1;
+  }
+  return 0;
+}
+
 std::string LoadPackedContent(const nlohmann::json& manifest, const std::filesystem::path& dir) {
   const auto source = dir / "content";
   const auto out = dir / "out";
   std::filesystem::create_directories(source);
   WriteFile(source / "pack.json", manifest.dump(2));
   std::string output;
-  if (RunVyrPack("build '" + source.string() + "' --out '" + out.string() + "' --quiet", output) !=
-      0) {
+  if (PackCached("build", source, out, "--quiet", output) != 0) {
     return "vyr-pack failed: " + output;
   }
   ResetAllState();

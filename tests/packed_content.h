@@ -18,4 +18,14 @@ std::string LoadPackedContent(const nlohmann::json& manifest, const std::filesys
 // Runs the builder's command line; returns its exit status and output.
 int RunVyrPack(const std::string& args, std::string& output);
 
+// Runs `vyr-pack VERB SOURCE --out OUT EXTRA` through a cache of finished outputs shared by
+// every test process of the build tree: most tests build the same few data sets, and under the
+// sanitizers the demo's build costs seconds each time. The cache key covers the verb and extra
+// arguments, every file under `source` (names and bytes) and the builder binary itself, so an
+// edit of the content or a rebuilt builder never serves a stale copy. `out` receives a private
+// copy the test may change, beside what it holds already. A failed build is not cached.
+// Returns the builder's status, with its output when it ran.
+int PackCached(const std::string& verb, const std::filesystem::path& source,
+               const std::filesystem::path& out, const std::string& extra, std::string& output);
+
 }  // namespace vyr::test

@@ -10,6 +10,7 @@
 
 #include "boot_content.h"
 #include "resources/scene_state.h"
+#include "scripted_runs.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -59,30 +60,34 @@ class ScriptBattleRoad : public ::testing::Test {
     delete data_;
     data_ = nullptr;
   }
-  static json Run(int turns, const std::string& keys) {
-    return test::RunScripted(*data_, turns, keys, {"--seed", "3"});
+  // The state after each of `turns` of one run.
+  static std::map<int, json> Run(const std::vector<int>& turns, const std::string& keys) {
+    return test::RunScriptedTo(*data_, turns, keys, {"--seed", "3"});
   }
   static std::filesystem::path* data_;
 };
 std::filesystem::path* ScriptBattleRoad::data_ = nullptr;
 
 TEST_F(ScriptBattleRoad, AStoryBattleAfterASeriesIsASingleBattleWithItsRewards) {
-  // The series: two battles of wave row 0, with the wave banner before each.
+  // The series: two battles of wave row 0, with the wave banner before each. Then talk, the
+  // sister: her script's single battle (from 380), and A through its results (from 495).
   std::string keys = std::string(kOpening) + Fight(165) + Fight(285);
-  json state = Run(170, keys);
+  keys += "380 press RIGHT\n382 press A\n384 press A\n" + Fight(410);
+  keys += "495 press A\n497 press A\n499 press A\n501 press A\n";
+  const auto states = Run({170, 370, 490, 503}, keys);
+  json state = states.at(170);
   ASSERT_EQ(state["GameMode"], kModeChipSelect);
   EXPECT_EQ(state["WaveIndex"], 1);
   EXPECT_EQ(state["BattleScene"]["EncounterNumber"], 4);
-  state = Run(370, keys);
+  state = states.at(370);
   ASSERT_EQ(state["GameMode"], kModeLocationHub);  // the series is over
   EXPECT_EQ(state["WaveIndex"], 0);
   EXPECT_EQ(state["BattleScene"]["BattleFinished"], 1);
   EXPECT_EQ(state["BattleScene"]["ResultsStep"], 0);  // a series has no results window
   const int32_t varnos = state["Varnos"];
 
-  // Talk, the sister: her script's single battle.
-  keys += "380 press RIGHT\n382 press A\n384 press A\n" + Fight(410);
-  state = Run(490, keys);
+  // The sister's single battle.
+  state = states.at(490);
   ASSERT_EQ(state["GameMode"], kModeBattle);
   EXPECT_EQ(state["WaveIndex"], 0);
   EXPECT_EQ(state["BattleScene"]["EncounterNumber"], 4);
@@ -90,8 +95,7 @@ TEST_F(ScriptBattleRoad, AStoryBattleAfterASeriesIsASingleBattleWithItsRewards) 
   EXPECT_EQ(state["Varnos"], varnos);
 
   // Through the results: the encounter's money (its Pulsar's 130) is paid.
-  keys += "495 press A\n497 press A\n499 press A\n501 press A\n";
-  state = Run(503, keys);
+  state = states.at(503);
   EXPECT_EQ(state["GameMode"], kModeLocationHub);
   EXPECT_EQ(state["BattleScene"]["ResultsStep"], 0);
   EXPECT_EQ(state["Varnos"], varnos + 130);

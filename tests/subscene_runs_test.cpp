@@ -10,6 +10,7 @@
 
 #include "boot_content.h"
 #include "resources/scene_state.h"
+#include "scripted_runs.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -164,27 +165,13 @@ TEST(SubSceneRuns, EachSceneCompletesOneTransactionThatTheNextStartFinds) {
     for (const auto& part : c.keys) add(part);
     const int transaction = turn;
     add(c.thenSave);
-    test::WriteFile(data / "input.txt", input);
-    const auto run = [&](int frames, bool withInput) {
-      std::vector<std::string> args = {"--headless",
-                                       "--data-dir",
-                                       data.string(),
-                                       "--frames",
-                                       std::to_string(frames),
-                                       "--dump-state",
-                                       (data / "state.json").string()};
-      if (withInput) {
-        args.push_back("--input");
-        args.push_back((data / "input.txt").string());
-      }
-      const auto r = test::RunGame(args);
-      EXPECT_EQ(r.status, 0) << r.output;
-      return json::parse(test::ReadFile(data / "state.json"));
-    };
-    c.inScene(run(transaction, true));
-    test::WriteFile(data / "Vyr.sp", pristine);
-    run(turn, true);
-    c.saved(run(2, false)["SaveRecord"]);
+    // The scene is checked where its transaction is done, and the save at the next start,
+    // after the same run has left the scene and saved.
+    c.inScene(test::RunScriptedTo(data, {transaction, turn}, input).at(transaction));
+    const auto next = test::RunGame({"--headless", "--data-dir", data.string(), "--frames", "2",
+                                     "--dump-state", (data / "state.json").string()});
+    EXPECT_EQ(next.status, 0) << next.output;
+    c.saved(json::parse(test::ReadFile(data / "state.json"))["SaveRecord"]);
   }
 }
 

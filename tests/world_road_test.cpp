@@ -10,6 +10,7 @@
 #include "world/hub.h"
 #include "scripts/scripts.h"
 #include "resources/scene_state.h"
+#include "scripted_runs.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -46,9 +47,9 @@ class WorldRoad : public ::testing::Test {
     data_ = nullptr;
   }
 
-  // Runs the game for `turns` turns with `keys` and returns the state it dumped.
-  static json Run(int turns, const std::string& keys) {
-    return test::RunScripted(*data_, turns, keys);
+  // Runs the game to the last of `turns` with `keys` and returns the state after each.
+  static std::map<int, json> Run(const std::vector<int>& turns, const std::string& keys) {
+    return test::RunScriptedTo(*data_, turns, keys);
   }
 
   static std::filesystem::path* data_;
@@ -56,15 +57,16 @@ class WorldRoad : public ::testing::Test {
 std::filesystem::path* WorldRoad::data_ = nullptr;
 
 TEST_F(WorldRoad, StartGameToThePlaceIntoTheFieldThroughAnExitAndOutAgain) {
-  std::string keys = std::string(kOpening) + kTalk;
-  json state = Run(198, keys);
+  // One run, checked where each leg of the road ends.
+  const auto states =
+      Run({198, 290, 495, 620}, std::string(kOpening) + kTalk + kJackIn + kWalk + kJackOut);
+  json state = states.at(198);
   ASSERT_EQ(state["GameMode"], kModeLocationHub);
   EXPECT_EQ(state["CurrentPlace"], 0);
   EXPECT_EQ(state["HubState"], kHubIconMenu);
   EXPECT_EQ(state["PersonStates"][0][0], 2);  // the sister has spoken
 
-  keys += kJackIn;
-  state = Run(290, keys);
+  state = states.at(290);
   ASSERT_EQ(state["GameMode"], kModeField);
   EXPECT_EQ(state["CurrentArea"], 0);
   EXPECT_EQ(state["JackCounter"], 0);  // the arrival transition has played
@@ -72,8 +74,7 @@ TEST_F(WorldRoad, StartGameToThePlaceIntoTheFieldThroughAnExitAndOutAgain) {
   EXPECT_EQ(state["PlayerX"], 30 * 2 + 15);  // on the jack-in point
   EXPECT_EQ(state["PlayerY"], 30 * 2 + 8);
 
-  keys += kWalk;
-  state = Run(495, keys);
+  state = states.at(495);
   ASSERT_EQ(state["GameMode"], kModeField);
   EXPECT_EQ(state["CurrentArea"], 1);
   EXPECT_EQ(state["PlayerX"], 30 * 20 + 15);  // area 1's exit 8
@@ -81,8 +82,7 @@ TEST_F(WorldRoad, StartGameToThePlaceIntoTheFieldThroughAnExitAndOutAgain) {
   EXPECT_EQ(state["WarpDirection"], 0);
   EXPECT_EQ(state["WarpCounter"], 0);
 
-  keys += kJackOut;
-  state = Run(620, keys);
+  state = states.at(620);
   EXPECT_EQ(state["GameMode"], kModeLocationHub);
   EXPECT_EQ(state["CurrentPlace"], 0);
   EXPECT_EQ(state["CurrentArea"], 1);  // the field remembers where the player left it

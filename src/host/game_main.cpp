@@ -148,7 +148,9 @@ void OverlayTurn(AppContext& app, int32_t turn, bool closing) {
   if (options.captureDir && (!options.captureFrames || options.captureFrames->count(turn))) {
     CaptureWindow(app, *options.captureDir, turn);
   }
-  if (!closing && options.frames && Frame.LoopTurn >= *options.frames) EndProcess(0);
+  if (closing) return;
+  DumpStateAfterTurn();
+  if (options.frames && Frame.LoopTurn >= *options.frames) EndProcess(0);
 }
 
 // --list-backups and --restore-backup: no window, no game; the answer on standard output and

@@ -18,6 +18,19 @@ bool ParseNumber(const std::string& text, T& value) {
   return ec == std::errc() && p == text.data() + text.size();
 }
 
+// A comma-separated list of turn numbers; false at the first one that is not a number.
+bool ParseTurnList(const std::string& text, std::set<int64_t>& turns) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    int64_t n = 0;
+    if (!ParseNumber(text.substr(start, comma - start), n) || n < 0) return false;
+    turns.insert(n);
+    start = comma + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 const CommandLine& Options() {
@@ -62,6 +75,9 @@ Plays the game from Vyr.jar and Vyr.sp in the data directory.
                          whole window, overlay included, for the overlay's turns)
   --capture-frames LIST  comma-separated turn numbers to capture (default: all)
   --dump-state FILE      write the game state as JSON when the program leaves
+  --dump-turns LIST      with --dump-state FILE, also write the state after each of these
+                         comma-separated turns (the state --frames TURN would leave with)
+                         to FILE with -TURN before its extension (state-258.json)
   --test-scene NAME      run a built-in scene instead of the game: "draw", "sprites",
                          "text", or "sound:L" (one effect at sound level L, 0..3)
   --help                 show this text
@@ -141,22 +157,20 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
     } else if (arg == "--capture-frames") {
       if (!value(v)) return false;
       std::set<int64_t> turns;
-      size_t start = 0;
-      while (start <= v.size()) {
-        const size_t comma = std::min(v.find(',', start), v.size());
-        int64_t n = 0;
-        if (!ParseNumber(v.substr(start, comma - start), n) || n < 0) {
-          error =
-              fmt::format("--capture-frames needs turn numbers separated by commas, not '{}'", v);
-          return false;
-        }
-        turns.insert(n);
-        start = comma + 1;
+      if (!ParseTurnList(v, turns)) {
+        error = fmt::format("--capture-frames needs turn numbers separated by commas, not '{}'", v);
+        return false;
       }
       out.captureFrames = turns;
     } else if (arg == "--dump-state") {
       if (!value(v)) return false;
       out.dumpState = v;
+    } else if (arg == "--dump-turns") {
+      if (!value(v)) return false;
+      if (!ParseTurnList(v, out.dumpTurns)) {
+        error = fmt::format("--dump-turns needs turn numbers separated by commas, not '{}'", v);
+        return false;
+      }
     } else if (arg == "--test-scene") {
       if (!value(v)) return false;
       if (!IsTestSceneName(v)) {
@@ -168,6 +182,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       error = fmt::format("unknown option '{}' (see --help)", arg);
       return false;
     }
+  }
+  if (!out.dumpTurns.empty() && !out.dumpState) {
+    error = "--dump-turns needs --dump-state FILE, which names the files it writes";
+    return false;
   }
   return true;
 }

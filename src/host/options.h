@@ -21,6 +21,9 @@ struct CommandLine {
   std::optional<std::filesystem::path> captureDir;
   std::optional<std::set<int64_t>> captureFrames;  // absent: every turn
   std::optional<std::filesystem::path> dumpState;
+  // --dump-turns: turns after which the state is also written, beside the --dump-state file,
+  // so that one run shows a scene at several points of its road.
+  std::set<int64_t> dumpTurns;
   std::string testScene;  // a built-in scene for benchmarks and tests ("draw", "sound:L")
   std::optional<std::filesystem::path> recordFile;  // --record: the session's input is written here
   bool listBackups = false;

@@ -3,7 +3,9 @@
 
 #include <fstream>
 
+#include "host/options.h"
 #include "host/state_dump_parts.h"
+#include "runtime/frame.h"
 #include "runtime/log.h"
 
 namespace vyr {
@@ -36,6 +38,21 @@ bool WriteStateDump(const std::filesystem::path& path) {
     return false;
   }
   return true;
+}
+
+std::filesystem::path TurnDumpPath(const std::filesystem::path& path, int64_t turn) {
+  auto name = path.stem();
+  name += "-" + std::to_string(turn);
+  name += path.extension();
+  return path.parent_path() / name;
+}
+
+void DumpStateAfterTurn() {
+  const CommandLine& options = Options();
+  // Frame.LoopTurn is the number of turns done, the count --frames compares with.
+  if (options.dumpState && options.dumpTurns.count(Frame.LoopTurn)) {
+    WriteStateDump(TurnDumpPath(*options.dumpState, Frame.LoopTurn));
+  }
 }
 
 }  // namespace vyr

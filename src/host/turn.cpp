@@ -5,6 +5,7 @@
 #include "host/options.h"
 #include "host/scene_dispatch.h"
 #include "host/screenshot.h"
+#include "host/state_dump.h"
 #include "host/test_scene.h"
 #include "runtime/clock.h"
 #include "runtime/frame.h"
@@ -53,6 +54,7 @@ void RunOneTurn(AppContext& app) {
     CaptureFrame(app, *options.captureDir, turn);
   }
   Frame.FrameCounter += 1;
+  DumpStateAfterTurn();
   // Turns of the settings overlay count too (see the overlay's turn hook in game_main.cpp).
   if (options.frames && Frame.LoopTurn >= *options.frames) EndProcess(0);
   clock.WaitUntilNs(t0 + FramePeriodNs());
