@@ -381,6 +381,16 @@ TEST(VyrPack, MessageLinesWiderThanTheMessageWindowAreRefused) {
   fs::path src = WriteSource(dir, manifest);
   ToolRun r = Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
   EXPECT_EQ(r.status, 0) << r.output;
+
+  // Data that holds full-width lines on purpose says so, and builds.
+  dir = TempDir() / "unchecked";
+  manifest = kFixture;
+  manifest.merge_patch(cases[0].patch);
+  manifest["check_line_widths"] = false;
+  src = WriteSource(dir, manifest);
+  WriteFile(src / "overrides.json", overrides.dump());
+  r = Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
+  EXPECT_EQ(r.status, 0) << r.output;
 }
 
 TEST(VyrPack, InspectSummarisesAndFindsDamage) {

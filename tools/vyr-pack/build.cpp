@@ -215,6 +215,10 @@ BuildResult Build(const fs::path& sourceDir, const fs::path& outDir) {
   const json m = ReadJson(manifestPath);
   if (!m.is_object()) throw PackError(manifestPath.string() + ": expected an object");
 
+  const json checkWidths = m.value("check_line_widths", json(true));
+  if (!checkWidths.is_boolean()) throw PackError("check_line_widths: true or false");
+  SetLineWidthCheck(checkWidths.get<bool>());
+
   int64_t imageSize =
       m.contains("image_size") ? WordValue(m["image_size"], "image_size") : kMinImageSize;
   if (imageSize < kMinImageSize || imageSize > (64 << 20))

@@ -17,6 +17,7 @@ namespace {
 constexpr size_t kLineBytes = 30;
 
 const MessageSourceScope* innermost = nullptr;
+bool checkWidths = true;
 
 // The game's font at every display scale the program uses, opened on first need. Glyphs are
 // laid out at each scale from that scale's own hinting, so a line's logical width can differ
@@ -143,7 +144,12 @@ std::string MessageName(size_t record) {
                      innermost->source_);
 }
 
+void SetLineWidthCheck(bool on) {
+  checkWidths = on;
+}
+
 void CheckMessageFits(const Bytes& record, const std::string& name, const std::string& where) {
+  if (!checkWidths) return;
   for (size_t line = 0; line * kLineBytes < record.size(); ++line) {
     const size_t at = line * kLineBytes;
     uint8_t bytes[kLineBytes] = {};

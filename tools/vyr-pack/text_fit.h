@@ -53,6 +53,10 @@ std::unique_ptr<MessageSourceScope> SegmentMessageScope(int segment);
 // any scope.
 std::string MessageName(size_t record);
 
+// Turns the check below off for one build: the manifest's "check_line_widths": false, for data
+// that deliberately holds lines of the full 30 bytes (tests of the game's readers).
+void SetLineWidthCheck(bool on);
+
 // Refuses (PackError) a line of the message record `record` (30-byte lines, up to its first
 // zero byte each) that is wider than the message window, naming `where` and the message
 // (`name`, e.g. MessageName(record)).
