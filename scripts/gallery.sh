@@ -132,7 +132,7 @@ shot hub-person-talks 1 186 "s['GameMode'] == $hub and s['Script']['running'] !=
 shot hub-jack-in-list 1 170 "s['HubState'] == 3" \
   "$opening"'160 press RIGHT\n162 press RIGHT\n164 press A\n'
 shot field-area-0 1 330 "s['GameMode'] == $field and s['CurrentArea'] == 0" "$opening$talk$jack_in"
-shot hub-jack-in-transition 1 245 "s['GameMode'] == $hub and s['JackCounter'] > 0" \
+shot hub-jack-in-transition 1 238 "s['GameMode'] == $hub and s['JackCounter'] > 0" \
   "$opening$talk$jack_in"
 shot field-area-1 1 495 "s['GameMode'] == $field and s['CurrentArea'] == 1" "$road"
 shot field-jack-out-question 1 520 "s['GameMode'] == $field and s['FieldMessage'] != 0" \
