@@ -4,11 +4,13 @@
 #include "text_fit.h"
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <fmt/format.h>
 
 #include "config/pc_settings.h"
 #include "runtime/font.h"
+#include "runtime/paths.h"
 #include "runtime/sjis.h"
 
 namespace pack {
@@ -38,6 +40,11 @@ class ScaledFonts {
  private:
   void Open() {
     if (opened_) return;
+    // The font is where the game finds its assets: beside the program, in the install
+    // prefix or in the source tree it was built from, wherever the builder is run from.
+    std::error_code ec;
+    const auto assets = vyr::LocateAssetsDir(std::filesystem::read_symlink("/proc/self/exe", ec));
+    if (!assets.empty()) vyr::SetAssetsDir(assets);
     for (int32_t scale = 1; scale <= vyr::kMaxScale; ++scale) {
       auto& font = fonts_[size_t(scale - 1)];
       font = std::make_unique<vyr::FontHolder>();
