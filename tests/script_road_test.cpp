@@ -106,7 +106,7 @@ TEST(ScriptRoad, TheRequestCounterSavedThroughTheMenuTakesTheJumpInTheNextRun) {
   ASSERT_EQ(state["GameMode"], kModeLocationHub);
   EXPECT_EQ(state["Script"]["number"], 11);
   EXPECT_EQ(state["RequestStep"], 5);
-  EXPECT_EQ(state["MessageLines"][0], "Maple Street. Cars roll by");
+  EXPECT_EQ(state["MessageLines"][0], "Maple Street. Cars pass");
 }
 
 TEST(ScriptRoad, TheMessageOfADarkPauseShowsInTheHubAndInTheField) {

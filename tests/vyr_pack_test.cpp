@@ -306,6 +306,93 @@ TEST(VyrPack, BadSourcesAreRefusedWithTheKeyAtFaultAndNothingWritten) {
   }
 }
 
+// Message lines are measured with the game's own font and layout at every display scale: a
+// line wider than the message window is refused, named by its message number and source (from
+// where its table goes) and by the manifest key and file, and nothing is written.
+TEST(VyrPack, MessageLinesWiderThanTheMessageWindowAreRefused) {
+  // 29 characters: 203 logical pixels at every scale, 20 past the window's edge.
+  const std::string wide = "Shop for goods with Skorlets?";
+  // 26 characters: 182 pixels, inside the window, except at scale 3 where the font's advance
+  // is 22 window pixels (7 1/3 logical) and the line takes 190.
+  const std::string wideAtScale3 = "Buster MAX: the buster hit";
+  const json nulls20 = json(std::vector<json>(20, nullptr));
+  json overrides = nulls20;
+  overrides.push_back({"Sound: RIGHT and LEFT", wide});
+  json system = json(std::vector<json>(194, nullptr));
+  system.push_back({"fits", wideAtScale3});
+  struct Case {
+    const char* name;
+    json patch;
+    std::vector<std::string> named;  // all of these appear in the error
+  };
+  // Message tables as the manifest writes them; W stands for the wide line.
+  const auto table = [&](const std::string& text) {
+    std::string out = text;
+    for (size_t at = out.find('W'); at != std::string::npos; at = out.find('W', at + wide.size()))
+      out.replace(at, 1, "\"" + wide + "\"");
+    return json::parse(out);
+  };
+  const std::vector<Case> cases = {
+      {"a system message that segment 35 stands in for",
+       {{"segments", {{"35", {{"load", {{"file", "overrides.json"}, {"as", "messages"}}}}}}}},
+       {"message 93 of source 3", "line 2", "overrides.json", "segments.35",
+        "212 pixels wide (at scale 3)"}},
+      {"a system message too wide at scale 3 only",
+       {{"segments", {{"11", {{"messages", system}}}}}},
+       {"message 194 of source 3", "line 2", "190 pixels wide (at scale 3)"}},
+      {"a chip description",
+       {{"segments", {{"12", {{"messages", table(R"({"record": 60, "records": [null, [W]]})")}}}}}},
+       {"message 1 of source 4", "line 1"}},
+      {"an item description",
+       {{"segments", {{"13", {{"messages", table(R"({"record": 60, "records": [["ok", W]]})")}}}}}},
+       {"message 0 of source 5", "line 2"}},
+      {"a scenario message of the second block",
+       {{"scenario",
+         {{"scenario_messages", table(R"([{"text": "m0"}, {"messages": [null, null, [W]]}])")}}}},
+       {"message 102 of source 0", "scenario_messages[1]"}},
+      {"an e-mail body",
+       {{"jar", table(R"([{"path": "data/new/10mail_mes.dat", "messages": [[W]]}])")}},
+       {"message 0 of source 2", "jar[0]"}},
+      {"a request page",
+       {{"jar", table(R"([{"path": "data/quest/quest.dat",
+                           "request_list": [{"title": "T", "pages": [["ok"], ["ok", "ok", W]]}]}])")}},
+       {"request 1 page 2", "line 3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = TempDir() / c.name;
+    json manifest = kFixture;
+    manifest.merge_patch(c.patch);
+    fs::path src = WriteSource(dir, manifest);
+    WriteFile(src / "overrides.json", overrides.dump());
+    ToolRun r = Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const auto& part : c.named) EXPECT_NE(r.output.find(part), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "out/Vyr.sp"));
+  }
+
+  // The same tables with lines that fit, an insertion mark measured as shown without its
+  // argument, build.
+  fs::path dir = TempDir() / "fits";
+  json manifest = kFixture;
+  manifest.merge_patch(json::parse(R"({"segments": {
+      "11": {"messages": [["Got {arg} and more!", "25 characters fit: 123456"]]},
+      "12": {"messages": {"record": 60, "records": [["A", "B"]]}}}})"));
+  fs::path src = WriteSource(dir, manifest);
+  ToolRun r = Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
+  EXPECT_EQ(r.status, 0) << r.output;
+
+  // Data that holds full-width lines on purpose says so, and builds.
+  dir = TempDir() / "unchecked";
+  manifest = kFixture;
+  manifest.merge_patch(cases[0].patch);
+  manifest["check_line_widths"] = false;
+  src = WriteSource(dir, manifest);
+  WriteFile(src / "overrides.json", overrides.dump());
+  r = Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST(VyrPack, InspectSummarisesAndFindsDamage) {
   fs::path dir = TempDir();
   fs::path src = WriteSource(dir);

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <fmt/format.h>
 
 #include "image.h"
 #include "layout.h"
+#include "text_fit.h"
 #include "zip_writer.h"
 
 namespace pack {
@@ -119,6 +121,7 @@ std::vector<std::pair<std::string, Bytes>> JarMembers(const json& jar, const fs:
       throw PackError(where + ": an entry has \"path\" and its content, or \"tree\"");
     json spec = entry;
     spec.erase("path");
+    const auto scope = ArchiveMessageScope(entry["path"].get<std::string>());
     files.emplace_back(entry["path"].get<std::string>(), MakeContent(spec, baseDir, where));
   }
   std::set<std::string> names, dirs;
@@ -212,6 +215,10 @@ BuildResult Build(const fs::path& sourceDir, const fs::path& outDir) {
   const json m = ReadJson(manifestPath);
   if (!m.is_object()) throw PackError(manifestPath.string() + ": expected an object");
 
+  const json checkWidths = m.value("check_line_widths", json(true));
+  if (!checkWidths.is_boolean()) throw PackError("check_line_widths: true or false");
+  SetLineWidthCheck(checkWidths.get<bool>());
+
   int64_t imageSize =
       m.contains("image_size") ? WordValue(m["image_size"], "image_size") : kMinImageSize;
   if (imageSize < kMinImageSize || imageSize > (64 << 20))
@@ -234,6 +241,7 @@ BuildResult Build(const fs::path& sourceDir, const fs::path& outDir) {
     std::string where = "segments." + key;
     Bytes block;
     if (segs.contains(key)) {
+      const auto scope = SegmentMessageScope(k);
       block = Packed(segs[key], sourceDir, where, !IsRawSegment(k));
     } else if (!IsRawSegment(k)) {
       block = MakeDataDatBlock({});
@@ -272,6 +280,9 @@ BuildResult Build(const fs::path& sourceDir, const fs::path& outDir) {
     used.insert(region.name);
     if (!sc.contains(region.name)) continue;
     std::string where = std::string("scenario.") + region.name;
+    // The current request's messages are read as source 1.
+    std::unique_ptr<MessageSourceScope> scope;
+    if (region.sizeWord == kWordRequestMessages) scope = std::make_unique<MessageSourceScope>(1);
     Bytes bytes = Packed(sc[region.name], sourceDir, where, region.zipped);
     if (bytes.size() > size_t(region.room))
       throw PackError(
@@ -286,6 +297,7 @@ BuildResult Build(const fs::path& sourceDir, const fs::path& outDir) {
     int64_t at = kScenarioMessagesOffset;
     for (size_t i = 0; i < list.size(); ++i) {
       std::string where = fmt::format("scenario.scenario_messages[{}]", i);
+      const MessageSourceScope scope(0, ScenarioBlockNumbering(i));
       Bytes bytes = Packed(list[i], sourceDir, where, true);
       if (at + int64_t(bytes.size()) > kScenarioMessagesOffset + kScenarioMessagesRoom)
         throw PackError(fmt::format("{}: the message blocks exceed their {} bytes", where,

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "build.h"
+#include "text_fit.h"
 #include "text_tables.h"
 #include "zip_writer.h"
 
@@ -104,6 +105,7 @@ Bytes ScenarioMessages(const json& v, const fs::path& base, const std::string& w
   for (size_t k = 0; k < 5; ++k) {
     Bytes block;
     if (k < v.size()) {
+      const MessageSourceScope scope(0, ScenarioBlockNumbering(k));
       block = MakeDataDatBlock(MakeContent(v[k], base, fmt::format("{}[{}]", where, k)));
     }
     AppendBE32(sizes, int64_t(block.size()));
@@ -166,7 +168,9 @@ Bytes RequestList(const json& v, const fs::path& base, const std::string& where)
       const json pages = e.value("pages", json::array());
       if (!pages.is_array() || pages.size() > 3) throw PackError(w + ".pages: at most three");
       for (size_t p = 0; p < pages.size(); ++p) {
-        Bytes m = MessageRecord(pages[p], 90, fmt::format("{}.pages[{}]", w, p));
+        const std::string at = fmt::format("{}.pages[{}]", w, p);
+        Bytes m = MessageRecord(pages[p], 90, at);
+        CheckMessageFits(m, fmt::format("request {} page {}", k + 1, p + 1), at);
         std::copy(m.begin(), m.end(), record.begin() + 90 + 90 * ptrdiff_t(p));
       }
     }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "build.h"
+#include "text_fit.h"
 #include "zip_writer.h"
 
 namespace pack {
@@ -109,7 +110,10 @@ Bytes MessageTable(const json& value, const std::string& where) {
   if (!records.is_array()) throw PackError(where + ".records: expected a list of messages");
   Bytes table;
   for (size_t i = 0; i < records.size(); ++i) {
-    Append(table, MessageRecord(records[i], recordSize, fmt::format("{}[{}]", where, i)));
+    const std::string at = fmt::format("{}[{}]", where, i);
+    const Bytes record = MessageRecord(records[i], recordSize, at);
+    CheckMessageFits(record, MessageName(i), at);
+    Append(table, record);
   }
   // An exact size cuts the last record short (or pads with zeros), as a table ending mid-record.
   if (value.is_object() && value.contains("size")) {
