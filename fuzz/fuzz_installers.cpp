@@ -84,10 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   keepSaved = false;
   FUZZ_CHECK(installed || Store.Scratchpad == zeroImage);
   // What was saved is what the game holds.
-  FUZZ_CHECK(!installed ||
-             (savedFile.size() == kFileHeaderSize + Store.Scratchpad.size() &&
-              std::equal(Store.Scratchpad.begin(), Store.Scratchpad.end(),
-                         savedFile.begin() + kFileHeaderSize)));
+  FUZZ_CHECK(!installed || (savedFile.size() == kFileHeaderSize + Store.Scratchpad.size() &&
+                            std::equal(Store.Scratchpad.begin(), Store.Scratchpad.end(),
+                                       savedFile.begin() + kFileHeaderSize)));
   InstallRequest(request);
   if (in.Byte() & 1) ClearRequestState();
   BuildRequestBoard();
