@@ -2,7 +2,7 @@
 // on its built-in drawing scenes, at scales 1, 4 and 8, and reports the CPU time one frame
 // costs, as a share of the 62.5 ms frame budget.
 //
-//   bench_frame_cost [FRAMES] [DATA_DIR] [BINARY] [BEFORE_BINARY]
+//   bench_frame_cost [FRAMES] [DATA_DIR] [BINARY] [BEFORE_BINARY] [SCENES]
 //   (default 1000 frames, data build/demo, the game built with this program)
 //
 // Real scenes: the title, the hub (the player's room), the field (area 0 after the jack-in),
@@ -178,6 +178,8 @@ int main(int argc, char** argv) {
   const fs::path demo = fs::absolute(argc > 2 ? fs::path(argv[2]) : fs::path("build/demo"));
   const std::string binary = argc > 3 ? argv[3] : VYR_BINARY;
   const std::string before = argc > 4 ? argv[4] : "";
+  // Only the scenes named, when a comma-separated list is given.
+  const std::string only = argc > 5 ? "," + std::string(argv[5]) + "," : "";
   if (!fs::exists(demo / "Vyr.jar")) {
     fmt::print(stderr, "no demo data in {} (scripts/make-demo.sh builds it)\n", demo.string());
     return 1;
@@ -197,6 +199,9 @@ int main(int argc, char** argv) {
                "before ms", "of budget", "after ms", "of budget");
   }
   for (const Scene& scene : Scenes()) {
+    if (!only.empty() && only.find("," + std::string(scene.name) + ",") == std::string::npos) {
+      continue;
+    }
     const long n = std::min(frames, scene.maxFrames);
     for (int scale : {1, 4, 8}) {
       const double after = FrameMs(binary, scene, prepared, scale, n);

@@ -24,6 +24,7 @@ AppContext* presentContext = nullptr;
 SDL_Texture* directTarget = nullptr;      // the render target of BeginDirectScreenDraw
 SDL_Texture* opaqueTexture = nullptr;     // see OpaqueTexture
 SDL_Texture* presentedTexture = nullptr;  // the texture the last present showed
+bool lastPictureOpaque = true;            // whether the last present's picture was opaque
 
 // The software renderer copies a texture into the window pixel by pixel, converting, unless
 // both have the same layout; its window (the headless one too) has no alpha. An opaque picture
@@ -236,17 +237,22 @@ void PresentNow() {
   AppContext* app = presentContext;
   if (!app || !app->renderer) return;
   // An opaque picture is shown through the texture in the window's layout, where there is
-  // one; a picture with holes (rare: nothing drawn yet) is written again into the screen
-  // texture, which blends.
+  // one. A picture with holes (some scenes leave part of the screen undrawn) is written into
+  // the screen texture, which blends; after one, the next picture goes there first, so a scene
+  // whose picture keeps its holes is still written once a frame.
   SDL_Texture* shown = app->screenTexture;
   SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-  if (SDL_Texture* opaque = OpaqueTexture(*app, CurrentPicture().windowSize())) {
+  SDL_Texture* opaque =
+      lastPictureOpaque ? OpaqueTexture(*app, CurrentPicture().windowSize()) : nullptr;
+  if (opaque) {
     UploadPicture(opaque);
     if (SDL_GetTextureBlendMode(opaque, &blend) == 0 && blend == SDL_BLENDMODE_NONE) {
       shown = opaque;
     }
   }
   if (shown == app->screenTexture) UploadPicture(app->screenTexture);
+  lastPictureOpaque =
+      shown && SDL_GetTextureBlendMode(shown, &blend) == 0 && blend == SDL_BLENDMODE_NONE;
   presentedTexture = shown;
   SDL_SetRenderTarget(app->renderer, nullptr);
   const SDL_FRect dst = {app->destination.x, app->destination.y, app->destination.w,
