@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::atexit([] { fs::remove_all(root); });
   std::freopen("/dev/null", "w", stdout);  // the per-entry messages
   // Log lines go to a file as in the game, not to the buffer kept until one is opened.
-  vyr::OpenLogFile("/dev/null", "");
+  vyr::SetLogQuiet(true);
   return 0;
 }
 

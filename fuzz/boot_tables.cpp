@@ -31,7 +31,7 @@ void CheckName(const std::string& name, int32_t width) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vyr::OpenLogFile("/dev/null", "");
+  vyr::SetLogQuiet(true);
   return 0;
 }
 

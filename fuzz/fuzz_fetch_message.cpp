@@ -16,7 +16,7 @@ using vyr::fuzz::Reader;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Log lines go to a file as in the game, not to the buffer kept until one is opened.
-  vyr::OpenLogFile("/dev/null", "");
+  vyr::SetLogQuiet(true);
   return 0;
 }
 

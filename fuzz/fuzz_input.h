@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <span>
 #include <vector>
 
 #include "resources/scratchpad.h"
@@ -48,6 +50,16 @@ struct Reader {
     return *data++;
   }
 };
+
+// Makes `to` `size` bytes long and copies `from` into it at `at`. Under the address sanitizer a
+// copy through std::copy or a vector's assignment becomes a byte-by-byte memmove, which for a
+// whole image costs more than the code under test; memcpy keeps the sanitizer's range checks
+// and copies at full speed.
+inline void CopyInto(std::vector<uint8_t>& to, size_t size, size_t at,
+                     std::span<const uint8_t> from) {
+  to.resize(size);
+  if (!from.empty()) std::memcpy(to.data() + at, from.data(), from.size());
+}
 
 // Empties the scratchpad store and gives it a zeroed image of `size` bytes in the storage the
 // last input used: a fresh allocation of an image this large costs more than a parser's run.

@@ -20,21 +20,27 @@ using vyr::fuzz::Reader;
 
 namespace {
 
-// The file as the last successful save left it, and which save (counted from 1) fails.
+// The file as the chapter install's successful save left it (the later saves are not
+// compared, so they are not copied), and which save (counted from 1) fails.
 std::vector<uint8_t> savedFile;
+bool keepSaved = false;
 int32_t saves = 0;
 int32_t failingSave = 0;
+
+// A zeroed image of the size the target uses, to compare a restored image with.
+const std::vector<uint8_t> zeroImage(size_t(vyr::kMinImageSize), 0);
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace vyr;
-  OpenLogFile("/dev/null", "");
+  SetLogQuiet(true);
   SetScratchpadFileWriter([](const std::filesystem::path&, std::span<const uint8_t> head,
                              std::span<const uint8_t> image) {
     if (++saves == failingSave) return false;
-    savedFile.assign(head.begin(), head.end());
-    savedFile.insert(savedFile.end(), image.begin(), image.end());
+    if (!keepSaved) return true;
+    fuzz::CopyInto(savedFile, head.size() + image.size(), 0, head);
+    fuzz::CopyInto(savedFile, savedFile.size(), head.size(), image);
     return true;
   });
   return 0;
@@ -70,14 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const auto size0 = Store.Scratchpad.size();
   // The chapter install as the title runs it: installed and saved together, or not at all.
-  static std::vector<uint8_t> before;
-  before.assign(Store.Scratchpad.begin(), Store.Scratchpad.end());
+  // Nothing above writes the image, so a failed one must leave it all zeros.
+  keepSaved = true;
+  savedFile.clear();
   const bool installed =
       InstallAndSave([scenario] { InstallScenario(scenario); }, [] { return SaveGame(false); });
-  FUZZ_CHECK(installed || Store.Scratchpad == before);
+  keepSaved = false;
+  FUZZ_CHECK(installed || Store.Scratchpad == zeroImage);
   // What was saved is what the game holds.
-  FUZZ_CHECK(!installed || std::equal(Store.Scratchpad.begin(), Store.Scratchpad.end(),
-                                      savedFile.begin() + kFileHeaderSize, savedFile.end()));
+  FUZZ_CHECK(!installed || (savedFile.size() == kFileHeaderSize + Store.Scratchpad.size() &&
+                            std::equal(Store.Scratchpad.begin(), Store.Scratchpad.end(),
+                                       savedFile.begin() + kFileHeaderSize)));
   InstallRequest(request);
   if (in.Byte() & 1) ClearRequestState();
   BuildRequestBoard();

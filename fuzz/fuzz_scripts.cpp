@@ -25,7 +25,7 @@ constexpr uint32_t kKeys[] = {0, vyr::KEY_A, vyr::KEY_LEFT, vyr::KEY_RIGHT, vyr:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vyr::OpenLogFile("/dev/null", "");
+  vyr::SetLogQuiet(true);
   // The random-chip command saves the game: with no Vyr.sp there, nothing is ever written.
   vyr::SetDataDir("/nonexistent/vyr-fuzz-scripts");
   return 0;

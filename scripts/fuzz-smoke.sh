@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for a few seconds on its seed corpus.
+# Builds the fuzz targets with clang and runs each for a few seconds on its seed corpus, then
+# plays the monkey (fuzz/monkey.py: random keys on the whole game, built with the sanitizers,
+# on the demo data) for a few rounds. FUZZ_SECONDS and MONKEY_SECONDS make the runs longer.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${FUZZ_SECONDS:-10}"
 shopt -s nullglob
 targets=("$root"/fuzz/*.cpp)
 ((${#targets[@]})) || exit 0
@@ -13,6 +16,15 @@ for src in "${targets[@]}"; do
   seeds="$root/fuzz/seeds/$name"
   [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
   echo "fuzz: $name"
-  "$root/build/fuzz/fuzz/$name" -max_total_time=10 -print_final_stats=0 "$corpus" >"$root/build/fuzz/$name.log" 2>&1 || {
+  "$root/build/fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=0 "$corpus" >"$root/build/fuzz/$name.log" 2>&1 || {
     tail -n 40 "$root/build/fuzz/$name.log"; echo "fuzz target $name failed" >&2; exit 1; }
 done
+
+# The monkey plays on the demo data, built by the fuzz flavour's own content builder.
+demo="$root/build/fuzz/demo"
+rm -rf "$demo"
+"$root/build/fuzz/tools/vyr-pack/vyr-pack" build "$root/content/demo" --out "$demo" --quiet
+echo "fuzz: monkey"
+python3 "$root/fuzz/monkey.py" "$root/build/fuzz/vyr" "$demo" --seconds "${MONKEY_SECONDS:-20}" \
+  --turns "${MONKEY_TURNS:-800}" --keep "$root/build/fuzz/monkey-failure" ||
+  { echo "the monkey found a fault (its data is in build/fuzz/monkey-failure)" >&2; exit 1; }

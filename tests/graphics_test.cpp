@@ -45,6 +45,39 @@ TEST(Graphics, FillRectCoversScaledPixels) {
   EXPECT_EQ(covered, 15 * 12);
 }
 
+// What the window shows after a present, read back from the renderer: an opaque picture, then
+// a fresh one with holes, whose holes must come out black rather than keep the frame before.
+TEST(Graphics, PresentShowsOpaquePicturesAndHolesOverBlack) {
+  AppContext& app = test::OffscreenApp(1);
+  const auto window = [&app](int x, int y) {
+    std::vector<uint8_t> px(size_t(240) * 240 * 4);
+    EXPECT_EQ(
+        SDL_RenderReadPixels(app.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, px.data(), 240 * 4),
+        0);
+    return At(px, 240, x, y);
+  };
+  ScreenGraphics.colour() = 0xFF0000FF;  // opaque red over the whole picture
+  ScreenGraphics.FillRect(0, 0, 240, 240);
+  PresentNow();
+  Pixel p = window(200, 200);
+  EXPECT_EQ(p.r, 255);
+  EXPECT_EQ(p.g + p.b, 0);
+
+  // A new scale starts a transparent picture; only its top left quarter is drawn (green).
+  CurrentPicture().EnsureScale(2);
+  CurrentPicture().EnsureScale(1);
+  ScreenGraphics.colour() = 0xFF00FF00;
+  ScreenGraphics.FillRect(0, 0, 120, 120);
+  PresentNow();
+  p = window(10, 10);
+  EXPECT_EQ(p.g, 255);
+  EXPECT_EQ(p.r + p.b, 0);
+  p = window(200, 200);
+  EXPECT_EQ(p.r + p.g + p.b, 0) << "a hole shows the frame before";
+  ScreenGraphics.colour() = 0xFF000000;
+  ScreenGraphics.FillRect(0, 0, 240, 240);
+}
+
 TEST(Graphics, HalfTransparentFillBlends) {
   AppContext& app = test::OffscreenApp(1);
   ScreenGraphics.colour() = 0xFF0000FF;  // opaque red

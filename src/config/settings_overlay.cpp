@@ -227,7 +227,7 @@ void RenderOverlay(AppContext& app) {
   SDL_RenderClear(renderer);
   const SDL_FRect dst = {app.destination.x, app.destination.y, app.destination.w,
                          app.destination.h};
-  SDL_RenderCopyF(renderer, app.screenTexture, nullptr, &dst);
+  SDL_RenderCopyF(renderer, PresentedTexture(app), nullptr, &dst);
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 128);
   SDL_RenderFillRectF(renderer, &dst);

@@ -257,19 +257,44 @@ void RunInstall(const char* what, int32_t n, Steps steps) {
 }  // namespace
 
 InstallSnapshot::InstallSnapshot()
-    : image_(Store.Scratchpad),
-      header_(Store.ScratchpadHeader),
+    : header_(Store.ScratchpadHeader),
       aux_(Store.AuxTable),
       player_(Player),
       world_(World),
       progress_(Progress),
       scene_(Scene),
       installer_(Installer),
-      scriptCounts_(ScriptBankCache.ScriptCounts) {}
+      scriptCounts_(ScriptBankCache.ScriptCounts) {
+  const size_t size = Store.Scratchpad.size();
+  const auto clipped = [size](int64_t from, int64_t length) {
+    const int64_t end = std::clamp<int64_t>(from + length, 0, int64_t(size));
+    from = std::clamp<int64_t>(from, 0, int64_t(size));
+    return ImageRange{size_t(from), size_t(end - from)};
+  };
+  // The header words and the save record lie back to back at the start; StageHeader and the
+  // save write them. Every scenario and request write lies in the area's fixed part, wherever
+  // the base puts it (bytes outside the image are refused before anything is written).
+  ranges_ = {clipped(0, kSaveRecordOffset + 4 * int64_t(kSaveRecordWords)),
+             clipped(Store.ScratchpadHeader[kHeaderScenarioBase], kScenarioFixedSize),
+             clipped(kAuxTableOffset, 4 * int64_t(kAuxTableWords))};
+  size_t total = 0;
+  for (const ImageRange& r : ranges_) total += r.Length;
+  image_.resize(total);
+  uint8_t* to = image_.data();
+  for (const ImageRange& r : ranges_) {
+    std::memcpy(to, Store.Scratchpad.data() + r.Offset, r.Length);
+    to += r.Length;
+  }
+}
 
 void InstallSnapshot::Restore() const {
-  // The image keeps its size, so the copy reuses its storage and cannot fail.
-  std::copy(image_.begin(), image_.end(), Store.Scratchpad.begin());
+  // The image keeps its size, so the copies land in its storage and cannot fail. Ranges may
+  // overlap; each holds the bytes as they were, so the order does not matter.
+  const uint8_t* from = image_.data();
+  for (const ImageRange& r : ranges_) {
+    std::memcpy(Store.Scratchpad.data() + r.Offset, from, r.Length);
+    from += r.Length;
+  }
   Store.ScratchpadHeader = header_;
   Store.AuxTable = aux_;
   Player = player_;

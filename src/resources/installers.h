@@ -63,16 +63,23 @@ void StoreScenarioKeep();
 bool IsRequestCleared(int32_t k);
 void SetRequestCleared(int32_t k);
 
-// The state an install, or the caller's save after it, may change: the image, the header
-// and auxiliary words, the player, progress and world records, the scene control and the
-// installer record.
+// The state an install, or the caller's save after it, may change: the parts of the image they
+// write (the header words and the save record at its start, the scenario area and the
+// auxiliary table), the header and auxiliary words, the player, progress and world records,
+// the scene control and the installer record.
 class InstallSnapshot {
  public:
   InstallSnapshot();
   void Restore() const;
 
  private:
-  std::vector<uint8_t> image_;
+  // A copy of the whole image would cost more than most installs, a page fault per 4 KB of it.
+  struct ImageRange {
+    size_t Offset;
+    size_t Length;
+  };
+  std::array<ImageRange, 3> ranges_{};
+  std::vector<uint8_t> image_;  // the ranges' bytes, back to back
   std::array<int32_t, kHeaderWordCount> header_;
   std::array<int32_t, kAuxTableWords> aux_;
   PlayerRecord player_;

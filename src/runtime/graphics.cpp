@@ -21,7 +21,34 @@ std::array<Image, kCanvasCount> Canvases;
 namespace {
 
 AppContext* presentContext = nullptr;
-SDL_Texture* directTarget = nullptr;  // the render target of BeginDirectScreenDraw
+SDL_Texture* directTarget = nullptr;      // the render target of BeginDirectScreenDraw
+SDL_Texture* opaqueTexture = nullptr;     // see OpaqueTexture
+SDL_Texture* presentedTexture = nullptr;  // the texture the last present showed
+bool lastPictureOpaque = true;            // whether the last present's picture was opaque
+
+// The software renderer copies a texture into the window pixel by pixel, converting, unless
+// both have the same layout; its window (the headless one too) has no alpha. An opaque picture
+// goes through a texture in the window's own layout, which makes that copy a plain memory copy
+// (at scale 8, a third of a frame's cost). Null where that does not apply.
+SDL_Texture* OpaqueTexture(AppContext& app, int32_t size) {
+  SDL_RendererInfo info{};
+  if (!app.window || SDL_GetRendererInfo(app.renderer, &info) != 0 ||
+      !(info.flags & SDL_RENDERER_SOFTWARE) ||
+      SDL_GetWindowPixelFormat(app.window) != SDL_PIXELFORMAT_RGB888) {
+    return nullptr;
+  }
+  int w = 0;
+  if (opaqueTexture &&
+      (SDL_QueryTexture(opaqueTexture, nullptr, nullptr, &w, nullptr) != 0 || w != size)) {
+    SDL_DestroyTexture(opaqueTexture);
+    opaqueTexture = nullptr;
+  }
+  if (!opaqueTexture) {
+    opaqueTexture = SDL_CreateTexture(app.renderer, SDL_PIXELFORMAT_RGB888,
+                                      SDL_TEXTUREACCESS_STREAMING, size, size);
+  }
+  return opaqueTexture;
+}
 
 // Logical coordinates after the origin; positions far off the screen stay far off.
 int32_t Logical(float origin, int64_t v) {
@@ -152,7 +179,8 @@ void UploadPicture(SDL_Texture* texture) {
   int access = 0, w = 0, h = 0;
   if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0) return;
   if (w != picture.windowSize() || h != picture.windowSize()) return;
-  const bool argb = format == SDL_PIXELFORMAT_ARGB8888;
+  // RGB888 words are ARGB8888 words whose top byte is not read.
+  const bool argb = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
   bool opaque = true;
   void* pixels = nullptr;
   int pitch = 0;
@@ -208,14 +236,44 @@ AppContext* PresentContext() {
 void PresentNow() {
   AppContext* app = presentContext;
   if (!app || !app->renderer) return;
-  UploadPicture(app->screenTexture);
+  // An opaque picture is shown through the texture in the window's layout, where there is
+  // one. A picture with holes (some scenes leave part of the screen undrawn) is written into
+  // the screen texture, which blends; after one, the next picture goes there first, so a scene
+  // whose picture keeps its holes is still written once a frame.
+  SDL_Texture* shown = app->screenTexture;
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  SDL_Texture* opaque =
+      lastPictureOpaque ? OpaqueTexture(*app, CurrentPicture().windowSize()) : nullptr;
+  if (opaque) {
+    UploadPicture(opaque);
+    if (SDL_GetTextureBlendMode(opaque, &blend) == 0 && blend == SDL_BLENDMODE_NONE) {
+      shown = opaque;
+    }
+  }
+  if (shown == app->screenTexture) UploadPicture(app->screenTexture);
+  lastPictureOpaque =
+      shown && SDL_GetTextureBlendMode(shown, &blend) == 0 && blend == SDL_BLENDMODE_NONE;
+  presentedTexture = shown;
   SDL_SetRenderTarget(app->renderer, nullptr);
-  SDL_SetRenderDrawColor(app->renderer, 0, 0, 0, 255);
-  SDL_RenderClear(app->renderer);
   const SDL_FRect dst = {app->destination.x, app->destination.y, app->destination.w,
                          app->destination.h};
-  SDL_RenderCopyF(app->renderer, app->screenTexture, nullptr, &dst);
+  // An opaque picture that covers the whole window replaces every pixel of it: clearing the
+  // window first would only be written over (at scale 8, a 15 MB fill a frame).
+  int outW = 0, outH = 0;
+  const bool covers = shown && SDL_GetTextureBlendMode(shown, &blend) == 0 &&
+                      blend == SDL_BLENDMODE_NONE &&
+                      SDL_GetRendererOutputSize(app->renderer, &outW, &outH) == 0 && dst.x <= 0 &&
+                      dst.y <= 0 && dst.x + dst.w >= float(outW) && dst.y + dst.h >= float(outH);
+  if (!covers) {
+    SDL_SetRenderDrawColor(app->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(app->renderer);
+  }
+  SDL_RenderCopyF(app->renderer, shown, nullptr, &dst);
   SDL_RenderPresent(app->renderer);
+}
+
+SDL_Texture* PresentedTexture(const AppContext& app) {
+  return presentedTexture ? presentedTexture : app.screenTexture;
 }
 
 void PresentAndWait(int32_t ms) {

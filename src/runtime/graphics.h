@@ -86,8 +86,11 @@ void UploadPicture(SDL_Texture* texture);
 void SetPresentContext(AppContext* app);
 AppContext* PresentContext();
 
-// Shows the screen picture in the window now (through the screen texture).
+// Shows the screen picture in the window now (through the screen texture, or for an opaque
+// picture on the software renderer a texture in the window's own layout).
 void PresentNow();
+// The texture that holds the picture the window shows, for what draws over it (the overlay).
+SDL_Texture* PresentedTexture(const AppContext& app);
 // Shows the screen picture, then pumps events for `ms` milliseconds.
 void PresentAndWait(int32_t ms);
 // Blocks for `ms` milliseconds without pumping events.

@@ -1,6 +1,7 @@
 // Logging through SDL's log, mirrored into vyr.log.
 #include "runtime/log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -19,6 +20,7 @@ std::set<std::string, std::less<>> warnedKeys;
 // named), written out right after the banner. Bounded so a runaway logger cannot grow it.
 std::vector<std::string> pendingLines;
 constexpr size_t kMaxPendingLines = 1000;
+std::atomic<bool> quietLog{false};
 
 void WriteToFile(std::string_view prefix, std::string_view text) {
   std::lock_guard lock(logMutex);
@@ -86,7 +88,12 @@ void CloseLogFile() {
   logFile = nullptr;
 }
 
+void SetLogQuiet(bool quiet) {
+  quietLog = quiet;
+}
+
 void LogMessage(LogLevel level, std::string_view text, LogCategory category) {
+  if (quietLog) return;
   InstallOutputOnce();
   const std::string line(text);
   const int c = static_cast<int>(category);
@@ -107,6 +114,7 @@ void LogMessage(LogLevel level, std::string_view text, LogCategory category) {
 }
 
 void LogStdout(std::string_view text) {
+  if (quietLog) return;
   fmt::print("{}\n", text);
   std::fflush(stdout);
   WriteToFile("", text);

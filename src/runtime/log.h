@@ -20,6 +20,10 @@ enum class LogCategory { Application = 0, Error = 1, Assert = 2, System = 3, Vid
 // before it was opened.
 void OpenLogFile(const std::filesystem::path& path, std::string_view banner);
 void CloseLogFile();
+// Drops every message (still formatted by the callers) instead of printing and writing it:
+// for the fuzz targets, whose inputs fail on purpose thousands of times a second and would
+// spend most of their time in the log's writes.
+void SetLogQuiet(bool quiet);
 
 void LogMessage(LogLevel level, std::string_view text,
                 LogCategory category = LogCategory::Application);
