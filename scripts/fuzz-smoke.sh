@@ -9,16 +9,35 @@ shopt -s nullglob
 targets=("$root"/fuzz/*.cpp)
 ((${#targets[@]})) || exit 0
 bash "$root/scripts/build.sh" fuzz
+# One target per core at a time: each still runs its full time on a core of its own.
+jobs="$(nproc)"
+declare -A running=()
+# Waits for one target to end; a failed one shows its log's end and stops the run.
+reap() {
+  local pid status=0
+  wait -n -p pid "${!running[@]}" || status=$?
+  local name="${running[$pid]}"
+  unset "running[$pid]"
+  if ((status != 0)); then
+    tail -n 40 "$root/build/fuzz/$name.log"
+    echo "fuzz target $name failed" >&2
+    kill "${!running[@]}" 2>/dev/null || true
+    exit 1
+  fi
+}
 for src in "${targets[@]}"; do
   name="$(basename "$src" .cpp)"
   corpus="$root/build/fuzz/corpus/$name"
   mkdir -p "$corpus"
   seeds="$root/fuzz/seeds/$name"
   [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+  ((${#running[@]} < jobs)) || reap
   echo "fuzz: $name"
-  "$root/build/fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=0 "$corpus" >"$root/build/fuzz/$name.log" 2>&1 || {
-    tail -n 40 "$root/build/fuzz/$name.log"; echo "fuzz target $name failed" >&2; exit 1; }
+  "$root/build/fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=0 "$corpus" \
+    >"$root/build/fuzz/$name.log" 2>&1 &
+  running[$!]="$name"
 done
+while ((${#running[@]})); do reap; done
 
 # The monkey plays on the demo data, built by the fuzz flavour's own content builder.
 demo="$root/build/fuzz/demo"
