@@ -34,7 +34,6 @@ namespace vyr {
 namespace {
 
 constexpr int32_t kEntryCount = 6;
-constexpr int32_t kOpenedFromTitle = 11;
 constexpr int32_t kOpenedFromMenu = 12;
 constexpr int32_t kLabelX = 39;
 constexpr int32_t kValueX = 158;
@@ -78,8 +77,10 @@ bool FromMenu() {
   return Scene.OptionsOpen == kOpenedFromMenu;
 }
 
+// Opened from the title (11) every entry can be chosen; from the terminal menu (12) only the
+// first three.
 int32_t LastSelectable() {
-  return 5 - (Scene.OptionsOpen / kOpenedFromMenu) * 3;
+  return Scene.OptionsOpen >= kOpenedFromMenu ? 2 : kEntryCount - 1;
 }
 
 void Fetch(int32_t number, uint32_t source, std::optional<std::string> argument = std::nullopt) {
