@@ -64,18 +64,59 @@ std::string ToolStamp() {
   return fmt::format("{:016x}", f.h);
 }
 
-std::string SourceKey(const std::string& verb, const fs::path& source, const std::string& extra) {
+// Every regular file under `dir`, as paths relative to it, in a stable order.
+std::vector<fs::path> FilesUnder(const fs::path& dir) {
   std::vector<fs::path> files;
-  for (const auto& e : fs::recursive_directory_iterator(source)) {
-    if (e.is_regular_file()) files.push_back(fs::relative(e.path(), source));
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file()) files.push_back(fs::relative(e.path(), dir));
   }
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The files and folders outside `source` that a manifest's strings name (an absolute path or
+// one that climbs out with ".."): a test may assemble its data from the demo's own files, and an
+// edit to those must make a new build.
+void CollectOutsidePaths(const nlohmann::json& value, const fs::path& source,
+                         std::vector<fs::path>& found) {
+  if (value.is_object() || value.is_array()) {
+    for (const auto& item : value) CollectOutsidePaths(item, source, found);
+    return;
+  }
+  if (!value.is_string()) return;
+  const fs::path named(value.get<std::string>());
+  if (!named.is_absolute() && named.begin() != named.end() && *named.begin() != "..") return;
+  std::error_code ec;
+  const fs::path resolved = fs::weakly_canonical(source / named, ec);
+  if (!ec && fs::exists(resolved, ec)) found.push_back(resolved);
+}
+
+std::string SourceKey(const std::string& verb, const fs::path& source, const std::string& extra) {
   Fnv f;
   f.Add(verb);
   f.Add(extra);
-  for (const auto& rel : files) {
+  std::vector<fs::path> outside;
+  for (const auto& rel : FilesUnder(source)) {
+    const std::string content = ReadFile(source / rel);
     f.Add(rel.generic_string());
-    f.Add(ReadFile(source / rel));
+    f.Add(content);
+    if (rel.extension() == ".json") {
+      const auto parsed = nlohmann::json::parse(content, nullptr, /*allow_exceptions=*/false);
+      if (!parsed.is_discarded()) CollectOutsidePaths(parsed, source, outside);
+    }
+  }
+  std::sort(outside.begin(), outside.end());
+  outside.erase(std::unique(outside.begin(), outside.end()), outside.end());
+  for (const auto& path : outside) {
+    f.Add(path.generic_string());
+    if (fs::is_directory(path)) {
+      for (const auto& rel : FilesUnder(path)) {
+        f.Add(rel.generic_string());
+        f.Add(ReadFile(path / rel));
+      }
+    } else {
+      f.Add(ReadFile(path));
+    }
   }
   return fmt::format("{:016x}", f.h);
 }
