@@ -1,13 +1,18 @@
 // The demo's battle content as vyr-pack builds it, read back through the game's readers: every
 // virus kind is fought at every level on a panel it can stand on, the layouts the encounters use
 // show every panel status, a virus attack takes panels over, and every kind has the animations
-// the battle picks for it, made of frames its sheet has.
+// the battle picks for it, made of frames its sheet has. Also the simulator's table of a range
+// of encounters over a range of seeds.
 #include <array>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <utility>
 
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "battle/battle_data.h"
 #include "battle/battle_paint.h"
@@ -114,8 +119,7 @@ TEST_F(DemoBattleContent, TheEncountersShowEveryPanelStatusAndASideChange) {
     }
   }
   for (int32_t status = -1; status <= 7; ++status) {
-    EXPECT_TRUE(statuses.count(status)) << "no encounter's layout has a panel of status "
-                                        << status;
+    EXPECT_TRUE(statuses.count(status)) << "no encounter's layout has a panel of status " << status;
   }
   EXPECT_TRUE(sideChange) << "no virus of an encounter takes panels over";
 }
@@ -153,6 +157,52 @@ TEST_F(DemoBattleContent, EveryKindHasTheAnimationsTheBattlePicksFromFramesOfIts
   expectAnimation(1, kVirusAnimAlert);
   expectAnimation(8, kVirusAnimShield);
   expectAnimation(12, kVirusAnimShielded);
+}
+
+// Runs a shell command line; its output (stderr too) into `output`, its exit status returned.
+int RunCommand(const std::string& command, std::string& output) {
+  output.clear();
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Each battle of the table starts afresh: its wins are those of the same battles fought one by
+// one, so nothing of one battle (HP, drawn chips, the random source) leaks into the next.
+TEST_F(DemoBattleContent, TheSimulatorsTableCountsTheWinsOfSingleBattles) {
+  const std::string sim = "'" + std::string(VYR_TOOLS_DIR) +
+                          "/vyr-battle-sim/vyr-battle-sim' --data '" + data_->string() + "'";
+  std::string output;
+  ASSERT_EQ(RunCommand(sim + " --encounters 2-3 --seeds 3 --seed 7 --json", output), 0) << output;
+  const nlohmann::json table = nlohmann::json::parse(output);
+  ASSERT_EQ(table.size(), 2u) << output;
+  for (int32_t n = 2; n < 4; ++n) {
+    const nlohmann::json& row = table[size_t(n - 2)];
+    EXPECT_EQ(row["encounter"], n);
+    EXPECT_EQ(row["seeds"], 3);
+    int wins = 0, hpLeft = 0;
+    for (int seed = 7; seed < 10; ++seed) {  // encounter 3 ends differently from seed to seed
+      ASSERT_EQ(RunCommand(sim + " --encounter " + std::to_string(n) + " --seed " +
+                               std::to_string(seed) + " --json",
+                           output),
+                0)
+          << output;
+      const nlohmann::json one = nlohmann::json::parse(output);
+      if (one["outcome"] == "won") {
+        ++wins;
+        hpLeft += one["hpLeft"].get<int>();
+      }
+    }
+    EXPECT_EQ(row["wins"], wins) << "encounter " << n;
+    EXPECT_DOUBLE_EQ(row["meanHpLeft"].get<double>(), wins > 0 ? double(hpLeft) / wins : 0.0)
+        << "encounter " << n;
+  }
+  EXPECT_EQ(RunCommand(sim + " --encounters 5-2", output), 2);
+  EXPECT_NE(output.find("--encounters needs A-B"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ Options ParseOptions(int argc, char** argv) {
         const std::string range = value();
         const size_t dash = range.find('-');
         o.firstEncounter = std::stoi(range.substr(0, dash));
-        o.lastEncounter = dash == std::string::npos ? o.firstEncounter
-                                                    : std::stoi(range.substr(dash + 1));
+        o.lastEncounter =
+            dash == std::string::npos ? o.firstEncounter : std::stoi(range.substr(dash + 1));
         if (o.firstEncounter < 0 || o.lastEncounter < o.firstEncounter) {
           Usage("--encounters needs A-B with 0 <= A <= B");
         }
@@ -393,7 +393,8 @@ int RunTable(const Options& options) {
       }
       if (viruses.empty()) {
         for (const VirusRecord& v : Viruses.Slots) {
-          if (v.Alive) viruses += fmt::format("{}{}.{}", viruses.empty() ? "" : " ", v.Kind, v.Level);
+          if (v.Alive)
+            viruses += fmt::format("{}{}.{}", viruses.empty() ? "" : " ", v.Kind, v.Level);
         }
       }
       const Fight fight = PlayBattle(options);
