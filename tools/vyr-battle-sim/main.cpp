@@ -1,9 +1,10 @@
 // Runs a battle of an encounter from a data folder (Vyr.sp as vyr-pack builds it) with a simple
 // automatic player and prints the outcome and statistics, for tests and for tuning the tables;
-// with --ranking it plays the ten battles of a ranking battle file as a ranking series.
+// with --ranking it plays the ten battles of a ranking battle file as a ranking series; with
+// --encounters it fights a range of encounters over a range of seeds and prints a line for each.
 //
-//   vyr-battle-sim --data DIR (--encounter N | --ranking FILE) [--seed S] [--frames MAX]
-//                  [--hp HP] [--json] [--trace]
+//   vyr-battle-sim --data DIR (--encounter N | --ranking FILE | --encounters A-B [--seeds N])
+//                  [--seed S] [--frames MAX] [--hp HP] [--json] [--trace]
 //
 // The player lines up with the first live virus, uses the queued chips when lined up, and
 // charges the buster meanwhile; each turn it takes up to three chips from the folder in order.
@@ -50,13 +51,16 @@ struct Options {
   int32_t hp = 0;
   bool json = false;
   bool trace = false;  // a line per frame in which the navi's HP or a virus's HP changed
+  // --encounters A-B: each encounter of the range fought once per seed S .. S + seeds - 1.
+  int32_t firstEncounter = -1, lastEncounter = -1;
+  int32_t seeds = 20;
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::fprintf(
       stderr,
-      "vyr-battle-sim: %s\nusage: vyr-battle-sim --data DIR (--encounter N | --ranking FILE) "
-      "[--seed S] [--frames MAX] [--hp HP] [--json] [--trace]\n",
+      "vyr-battle-sim: %s\nusage: vyr-battle-sim --data DIR (--encounter N | --ranking FILE | "
+      "--encounters A-B [--seeds N]) [--seed S] [--frames MAX] [--hp HP] [--json] [--trace]\n",
       problem.c_str());
   std::exit(2);
 }
@@ -74,6 +78,18 @@ Options ParseOptions(int argc, char** argv) {
         o.data = value();
       } else if (arg == "--encounter") {
         o.encounter = std::stoi(value());
+      } else if (arg == "--encounters") {
+        const std::string range = value();
+        const size_t dash = range.find('-');
+        o.firstEncounter = std::stoi(range.substr(0, dash));
+        o.lastEncounter =
+            dash == std::string::npos ? o.firstEncounter : std::stoi(range.substr(dash + 1));
+        if (o.firstEncounter < 0 || o.lastEncounter < o.firstEncounter) {
+          Usage("--encounters needs A-B with 0 <= A <= B");
+        }
+      } else if (arg == "--seeds") {
+        o.seeds = std::stoi(value());
+        if (o.seeds < 1) Usage("--seeds needs a count of 1 or more");
       } else if (arg == "--ranking") {
         o.ranking = value();
       } else if (arg == "--seed") {
@@ -351,6 +367,64 @@ int RunSeries(const Options& options) {
   return 0;
 }
 
+// Every encounter of --encounters fought once per seed, each battle from a fresh start: the
+// saved navi at the HP the save gives it (or --hp), the folder undrawn. One line per encounter:
+// the wins out of the seeds, and the mean frames and HP left over the battles won.
+int RunTable(const Options& options) {
+  nlohmann::json rows = nlohmann::json::array();
+  if (!options.json) {
+    fmt::print("{:>9} {:>7} {:>11} {:>8}  viruses (kind.level)\n", "encounter", "wins",
+               "mean frames", "mean HP");
+  }
+  for (int32_t n = options.firstEncounter; n <= options.lastEncounter; ++n) {
+    int32_t wins = 0, refused = 0;
+    int64_t frames = 0, hpLeft = 0;
+    std::string viruses;
+    for (int32_t k = 0; k < options.seeds; ++k) {
+      ResetBattleState();
+      LoadGame();
+      if (options.hp > 0) Player.HP = std::min(options.hp, Player.MaxHP);
+      Scene.GameMode = kModeField;
+      Frame.FrameCounter = 0;
+      SeedRandom(options.seed + uint64_t(k));
+      if (!SetUpBattle(n)) {
+        ++refused;
+        continue;
+      }
+      if (viruses.empty()) {
+        for (const VirusRecord& v : Viruses.Slots) {
+          if (v.Alive)
+            viruses += fmt::format("{}{}.{}", viruses.empty() ? "" : " ", v.Kind, v.Level);
+        }
+      }
+      const Fight fight = PlayBattle(options);
+      if (fight.outcome == "won") {
+        ++wins;
+        frames += fight.frames;
+        hpLeft += Navi.HP;
+      }
+    }
+    const double meanFrames = wins > 0 ? double(frames) / wins : 0.0;
+    const double meanHp = wins > 0 ? double(hpLeft) / wins : 0.0;
+    if (options.json) {
+      rows.push_back({{"encounter", n},
+                      {"viruses", viruses},
+                      {"wins", wins},
+                      {"seeds", options.seeds},
+                      {"refused", refused},
+                      {"meanFrames", meanFrames},
+                      {"meanHpLeft", meanHp}});
+    } else if (refused == options.seeds) {
+      fmt::print("{:>9} refused\n", n);
+    } else {
+      fmt::print("{:>9} {:>3}/{:<3} {:>11.0f} {:>8.1f}  {}\n", n, wins, options.seeds, meanFrames,
+                 meanHp, viruses);
+    }
+  }
+  if (options.json) std::printf("%s\n", rows.dump(2).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -364,5 +438,6 @@ int main(int argc, char** argv) {
   SeedRandom(options.seed);
   BattleEnvironment.ScriptedMarker = -1;
   Scene.GameMode = kModeField;
+  if (options.firstEncounter >= 0) return RunTable(options);
   return options.ranking.empty() ? RunEncounter(options) : RunSeries(options);
 }
