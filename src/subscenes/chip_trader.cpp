@@ -181,8 +181,8 @@ void DrawTrader() {
   DrawScrollBar(Trader.List, int32_t(Trader.Pack.size()), 228, 42, 98);
   if (!Trader.Pack.empty() && Trader.List.Cursor < int32_t(Trader.Pack.size())) {
     const int32_t entry = Trader.Pack[size_t(std::max(Trader.List.Cursor, 0))];
-    DrawFrame(kChipIconSheet, ChipNumberOfEntry(entry), kBoxX + (kBoxW - kIconSize) / 2,
-              kBoxY + 5, false);
+    DrawFrame(kChipIconSheet, ChipNumberOfEntry(entry), kBoxX + (kBoxW - kIconSize) / 2, kBoxY + 5,
+              false);
   }
   for (size_t k = 0; k < Trader.Inserted.size() && k < 10; ++k) {
     FillScreen(0xFF40C0F0, 12 + 9 * int32_t(k % 5), 76 + 7 * int32_t(k / 5), 7, 5);
