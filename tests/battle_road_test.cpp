@@ -74,30 +74,31 @@ class BattleRoad : public ::testing::Test {
 std::filesystem::path* BattleRoad::data_ = nullptr;
 
 TEST_F(BattleRoad, AWonEncounterReturnsToTheFieldWithItsRewards) {
-  // Seed 7 meets encounter 0 (two Dotmites of 40 HP) with a Spark Bolt in slot 3.
+  // Seed 7 meets encounter 0 (two Dotmites of 40 HP); the folder's regular chip, a Spark Bolt,
+  // is dealt into slot 0.
   std::string keys = kToArea1;
-  // Picks the Spark Bolt and confirms it on the upper button (checked at 554), sends the chips
-  // (checked at 559), then fights. Each checked turn comes before the next keys.
-  keys += "545 press RIGHT\n547 press RIGHT\n549 press RIGHT\n551 press A\n";
-  keys += "554 press RIGHT\n556 press RIGHT\n558 press A\n";
+  // Picks the Spark Bolt (checked at 546) and confirms it on the upper button, which LEFT
+  // reaches from slot 0, sends the chips (checked at 551), then fights. Each checked turn
+  // comes before the next keys.
+  keys += "545 press A\n547 press LEFT\n549 press A\n";
   keys += Fight(576, 4, false);
-  const auto states = Run(7, {540, 554, 559, 760}, keys);
+  const auto states = Run(7, {540, 546, 551, 760}, keys);
   json state = states.at(540);
   ASSERT_EQ(state["GameMode"], kModeChipSelect);
   EXPECT_EQ(state["ReturnMode"], kModeField);
   EXPECT_EQ(state["BattleScene"]["EncounterNumber"], 0);
   EXPECT_EQ(state["TransitionCountdown"], 0);
   EXPECT_EQ(state["CustomGauge"], 0);
-  EXPECT_EQ(state["Hand"][3], 3);  // the Spark Bolt's entry
+  EXPECT_EQ(state["Hand"][0], 2);  // the regular chip's entry: Spark Bolt A
   EXPECT_EQ(state["HandOrigins"][5], -1);
   EXPECT_EQ(state["SlotStates"], json({1, 1, 1, 1, 1, 0, 0, 0, 0, 0}));
   EXPECT_EQ(state["HP"], 100);
   const int32_t varnos = state["Varnos"];  // the demo's save starts with some money
 
-  state = states.at(554);
-  EXPECT_EQ(state["SelectedSlots"], json({3}));
-  EXPECT_EQ(state["CursorSlot"], 3);
-  state = states.at(559);
+  state = states.at(546);
+  EXPECT_EQ(state["SelectedSlots"], json({0}));
+  EXPECT_EQ(state["CursorSlot"], 0);
+  state = states.at(551);
   EXPECT_EQ(state["ChipQueue"], json({10}));
   EXPECT_EQ(state["NextChipIndex"], 0);
   EXPECT_EQ(state["Hand"][4], -1);
@@ -114,10 +115,9 @@ TEST_F(BattleRoad, AWonEncounterReturnsToTheFieldWithItsRewards) {
 }
 
 TEST_F(BattleRoad, ALostEncounterEndsAtTheTitle) {
-  // Seed 16 meets encounter 1, which these blind keys lose: the navi is deleted.
-  std::string keys = std::string(kToArea1) + "545 press A\n547 press LEFT\n549 press A\n";
-  keys += Fight(570, 40, true);
-  const json state = Run(16, 1150, keys);
+  // Seed 16 meets encounter 1; a navi that takes no chip and never fights back is deleted.
+  std::string keys = std::string(kToArea1) + "545 press LEFT\n547 press A\n";
+  const json state = Run(16, 1500, keys);
   EXPECT_EQ(state["GameMode"], kModeTitle);
   EXPECT_EQ(state["Navi"]["HP"], 0);
   EXPECT_EQ(state["BattleScene"]["GameOverShown"], 0);

@@ -176,7 +176,9 @@ TEST(BootRun, DataLoadReachesTheTitleWithTheTables) {
   EXPECT_EQ(s["ChipData"][2]["name"], "Frost Lance");
   EXPECT_EQ(s["ChipData"][2]["words"], json({2, 0, 1, 50, 2, 0, 3, 8, 2}));
   ASSERT_EQ(s["ProgramAdvanceTable"].size(), 34u);
-  EXPECT_EQ(s["ProgramAdvanceTable"][0], json({9, 3, 2, 1, 1, 2, 3, 0, 0}));
+  // Three Spark Bolts of any code; Frost Lance, Leaf Whip and Stone Drop, each of code E.
+  EXPECT_EQ(s["ProgramAdvanceTable"][0], json({10, 10, 10, 0, 0, 0, 0, 0, 181}));
+  EXPECT_EQ(s["ProgramAdvanceTable"][2], json({2, 3, 4, 0, 5, 5, 5, 0, 183}));
   ASSERT_EQ(s["ItemNames"].size(), 29u);
   EXPECT_EQ(s["ItemNames"][23], json({{"value", 6}, {"amount", 20}, {"name", "HP+20"}}));
   ASSERT_EQ(s["MailList"].size(), 18u);

@@ -2,6 +2,8 @@
 // edited and saved through the three questions; a second run's "START GAME" finds that folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -22,7 +24,7 @@ constexpr const char* kIntoTheField =
     "1 press A\n40 press A\n65 press A\n90 press A\n115 press A\n140 press A\n"
     "160 press RIGHT\n162 press A\n164 press A\n190 press A\n192 press B\n"
     "200 press RIGHT\n202 press A\n204 press A\n206 press A\n230 press A\n";
-// START opens the menu; ChipFolder, folder 1. Place 0 (a Spark Bolt) gives way to the pack's
+// START opens the menu; ChipFolder, folder 1. Place 0 (a Reflect Guard) gives way to the pack's
 // third row (a Frost Lance); place 1 to the pack's eighth row (the Ember Drake, a mega chip;
 // the pack keeps its cursor, so five rows down). B twice back to the top.
 constexpr const char* kEdit =
@@ -78,11 +80,11 @@ TEST_F(MenuRoad, AFolderEditedAndSavedInTheFieldIsLoadedByTheNextStart) {
   EXPECT_EQ(state["ReturnMode"], kModeField);
   EXPECT_EQ(state["MenuPage"], kPageTop);
   EXPECT_EQ(state["MenuSubState"], kDialogNone);
-  ASSERT_EQ(state["Folders"][0]["Entries"][0], 2);
+  ASSERT_EQ(state["Folders"][0]["Entries"][0], 477);  // Reflect Guard, then a Stone Drop
   // The demo's pack: Spark Bolt, its second code, Frost Lance, ..., the megas and gigas.
   EXPECT_EQ(state["Pack"][2], json({7, 2}));
   EXPECT_EQ(state["Pack"][7], json({441, 2}));
-  EXPECT_EQ(SavedWord(kFolderWord), 2 | 2 << 16);
+  EXPECT_EQ(SavedWord(kFolderWord), 477 | 152 << 16);
 
   state = edited.at(338);
   ASSERT_EQ(state["GameMode"], kModeTerminal);
@@ -90,9 +92,11 @@ TEST_F(MenuRoad, AFolderEditedAndSavedInTheFieldIsLoadedByTheNextStart) {
   EXPECT_EQ(state["Folders"][0]["Entries"][0], 7);
   EXPECT_EQ(state["Folders"][0]["Entries"][1], 441);
   EXPECT_EQ(state["Folders"][0]["MegaCount"], 1);
-  EXPECT_EQ(state["Pack"][0], json({2, 5}));       // both Spark Bolts went back
-  EXPECT_EQ(state["LibrarySeen"][1], 1);           // the mega chip is in the library
-  EXPECT_EQ(SavedWord(kFolderWord), 2 | 2 << 16);  // nothing saved yet
+  // The two chips that gave way went back to the pack.
+  EXPECT_TRUE(std::count(state["Pack"].begin(), state["Pack"].end(), json({152, 1})));
+  EXPECT_TRUE(std::count(state["Pack"].begin(), state["Pack"].end(), json({477, 1})));
+  EXPECT_EQ(state["LibrarySeen"][1], 1);               // the mega chip is in the library
+  EXPECT_EQ(SavedWord(kFolderWord), 477 | 152 << 16);  // nothing saved yet
 
   state = Run(480, std::string(kIntoTheField) + kEdit + kSave);
   EXPECT_EQ(state["GameMode"], kModeField);
@@ -105,7 +109,7 @@ TEST_F(MenuRoad, AFolderEditedAndSavedInTheFieldIsLoadedByTheNextStart) {
   EXPECT_EQ(state["Folders"][0]["Entries"][0], 7);
   EXPECT_EQ(state["Folders"][0]["Entries"][1], 441);
   EXPECT_EQ(state["Folders"][0]["MegaCount"], 1);
-  EXPECT_EQ(state["Pack"][0], json({2, 5}));
+  EXPECT_TRUE(std::count(state["Pack"].begin(), state["Pack"].end(), json({477, 1})));
 }
 
 }  // namespace

@@ -117,15 +117,15 @@ TEST_F(NetworkRoad, RegisterSendTheRecordAndViewARankedFolder) {
   EXPECT_EQ(state["RegisteredFolder"], state["RankedFolder"]);
 }
 
-// Seed 7 wins the ten battles of the demo's March at turn 3727; the series' totals are scored on
+// Seed 7 wins the ten battles of the demo's March at turn 3828; the series' totals are scored on
 // the score page, and the new record goes to the service, whose top ten then shows it.
 TEST_F(NetworkRoad, RankingSeriesFoughtScoredAndSent) {
   ASSERT_NO_FATAL_FAILURE(Prepare(true));
-  // One run: the series joined (330), won and scored (3830), the score sent (3880).
+  // One run: the series joined (330), won and scored (3930), the score sent (3980).
   std::string keys = std::string(kToTheMenu) + kRegister + kJoin;
-  keys += FightSeries(332, 3727);
-  keys += "3840 press A\n3850 press A\n";  // A past the breakdown, and yes to sending
-  const auto states = Run({330, 3830, 3880}, keys);
+  keys += FightSeries(332, 3830);
+  keys += "3940 press A\n3950 press A\n";  // A past the breakdown, and yes to sending
+  const auto states = Run({330, 3930, 3980}, keys);
   json state = states.at(330);
   ASSERT_EQ(state["GameMode"], kModeChipSelect);
   EXPECT_EQ(state["RankingBattle"], 1);
@@ -135,7 +135,7 @@ TEST_F(NetworkRoad, RankingSeriesFoughtScoredAndSent) {
   EXPECT_EQ(state["Viruses"][0]["Kind"], 4);
   EXPECT_EQ(state["Viruses"][1]["Alive"], 0);
 
-  state = states.at(3830);
+  state = states.at(3930);
   ASSERT_EQ(state["GameMode"], kModeNetworkMenu);
   ASSERT_EQ(state["NetworkPage"], kNetPageScore) << "the series was not won";
   EXPECT_EQ(state["RankingBattle"], 0);
@@ -157,7 +157,7 @@ TEST_F(NetworkRoad, RankingSeriesFoughtScoredAndSent) {
   EXPECT_EQ(state["BestScore"], 0);
 
   // A past the breakdown: the new best is kept and the menu asks to send it; yes sends it.
-  state = states.at(3880);
+  state = states.at(3980);
   EXPECT_EQ(state["NetworkPage"], kNetPageTopTen);
   EXPECT_EQ(state["BestScore"], score);
   EXPECT_EQ(state["RankPlace"], 1);

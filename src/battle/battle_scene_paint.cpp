@@ -24,6 +24,13 @@ int32_t DeletionBannerHeight(int32_t step) {
   return kHeights[size_t(std::clamp(step, 0, 15))];
 }
 
+int32_t ClassPlateFrame(int32_t chipClass) {
+  // Frame 124 is the program advance's title, so the attack-plus plates come after it.
+  static constexpr std::array<int32_t, 6> kPlates = {120, 121, 122, 123, 125, 126};
+  if (chipClass < 0 || chipClass >= int32_t(kPlates.size())) return -1;
+  return kPlates[size_t(chipClass)];
+}
+
 void DrawFrameStrip(int32_t sheet, int32_t frame, int32_t x, int32_t y, int32_t height) {
   if (sheet < 0 || sheet >= kFrameSheetCount || frame < 0 ||
       frame >= int32_t(Sheets.FrameW[size_t(sheet)].size())) {

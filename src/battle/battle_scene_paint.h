@@ -21,6 +21,11 @@ inline constexpr int32_t kWaveBannerFrame = 70;      // and 71
 // Frames of the results sheet (44).
 inline constexpr int32_t kResultsSheet = 44;
 
+// The chip selection's class plate on the results sheet for a chip class: standard, mega and
+// giga attacking chips (0..2), other chips (3) and the two attack-plus classes (4, 5). A class
+// outside 0..5 gets no plate (-1).
+int32_t ClassPlateFrame(int32_t chipClass);
+
 // The height of a growing banner at step 0..15: grows past 16, then settles on it.
 int32_t BannerHeight(int32_t step);
 // The same for the deletion text, which has its own heights.

@@ -273,7 +273,8 @@ void PaintChipDetails(int32_t entry) {
   if (chip.Attack > 0 && chip.Class <= 2) DrawNumber(chip.Attack, 2, 90, 32, 0, 0);
   DrawStringBottom(ChipCodeLetter(EntryCode(entry)), 61, 90);
   DrawFrame(kResultsSheet, 25 + chip.Element, 58, 96, false);
-  DrawFrame(kResultsSheet, 120 + std::clamp(chip.Class, 0, 2), 34, 126, false);
+  const int32_t plate = ClassPlateFrame(chip.Class);
+  if (plate >= 0) DrawFrame(kResultsSheet, plate, 34, 126, false);
 }
 
 void PaintInputState() {

@@ -26,6 +26,7 @@
 #include "runtime/log.h"
 #include "runtime/random.h"
 #include "runtime/sound.h"
+#include "runtime/sprites.h"
 #include "runtime/text.h"
 
 namespace vyr {
@@ -37,6 +38,11 @@ constexpr int32_t kRewardEntries = 283;
 constexpr int32_t kRewardTableBytes = kRewardEntries * 4;
 constexpr int32_t kTraderCanvas = 1;  // the field keeps its map in canvases 2..10
 constexpr int32_t kLowestClass = 1;
+constexpr int32_t kChipIconSheet = 4;
+// The picture box on the left of the frame: the chip under the cursor, and below it one mark
+// per chip fed in so far.
+constexpr int32_t kBoxX = 8, kBoxY = 52, kBoxW = 52;
+constexpr int32_t kIconSize = 14;
 
 enum TraderStateValue : int32_t {
   kFeeding = 0,
@@ -173,8 +179,13 @@ void DrawTrader() {
     DrawStringBottom(fmt::format("{}", CopiesOf(entry)), 212, y);
   }
   DrawScrollBar(Trader.List, int32_t(Trader.Pack.size()), 228, 42, 98);
+  if (!Trader.Pack.empty() && Trader.List.Cursor < int32_t(Trader.Pack.size())) {
+    const int32_t entry = Trader.Pack[size_t(std::max(Trader.List.Cursor, 0))];
+    DrawFrame(kChipIconSheet, ChipNumberOfEntry(entry), kBoxX + (kBoxW - kIconSize) / 2, kBoxY + 5,
+              false);
+  }
   for (size_t k = 0; k < Trader.Inserted.size() && k < 10; ++k) {
-    FillScreen(0xFF40C0F0, 12 + 8 * int32_t(k % 5), 60 + 12 * int32_t(k / 5), 6, 10);
+    FillScreen(0xFF40C0F0, 12 + 9 * int32_t(k % 5), 76 + 7 * int32_t(k / 5), 7, 5);
   }
   if (Trader.TraderState == kFeeding && !Trader.Asking && !Trader.Pack.empty()) {
     DrawListArrow(94, 56 + 14 * (Trader.List.Cursor - Trader.List.Page) - 12);
