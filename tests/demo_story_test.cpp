@@ -137,7 +137,7 @@ TEST_F(DemoStory, TheAreasUseEveryCellCodeAndEveryKindOfObject) {
   for (int kind = 0; kind < 8; ++kind) EXPECT_TRUE(pickUpKinds.count(kind)) << "pick-up " << kind;
   EXPECT_GE(doors, 4);
   EXPECT_GE(jackOutPoints, 4);
-  EXPECT_GE(exit7Warps, 1);  // an exit 7 that leads to an area instead of out
+  EXPECT_GE(exit7Warps, 1);         // an exit 7 that leads to an area instead of out
   EXPECT_TRUE(triggers.count(31));  // a point that runs when stepped on
   EXPECT_GE(triggers.size(), 4u);
 }
@@ -146,11 +146,14 @@ TEST_F(DemoStory, TheAreasUseEveryCellCodeAndEveryKindOfObject) {
 TEST_F(DemoStory, EveryStoryBattleNamesAnEncounterTheTablesHold) {
   const BuiltDemo d = ReadBuiltDemo(*data_);
   const int encounters = int(d.segments.at(31).size()) / kEncounterBytes;
-  const std::vector<uint8_t> chapter1 =
-      d.Unzip(d.Slice(d.base + 8520, WordAt(d.image, 4 * 42)));
+  const std::vector<uint8_t> chapter1 = d.Unzip(d.Slice(d.base + 8520, WordAt(d.image, 4 * 42)));
+  // The options' restart installs chapter 1 from its files: the same bank the save starts
+  // with, the ranking terminal's script among them.
+  const std::vector<uint8_t> chapter1Files = d.Unzip(d.jar.at("data/scenario/1/e.jar"));
+  EXPECT_EQ(chapter1Files, chapter1);
   const std::map<std::string, std::vector<uint8_t>> banks = {
       {"chapter 1 (in the save)", chapter1},
-      {"chapter 1 (its files)", d.Unzip(d.jar.at("data/scenario/1/e.jar"))},
+      {"chapter 1 (its files)", chapter1Files},
       {"chapter 2", d.Unzip(d.jar.at("data/scenario/2/e.jar"))},
       {"doors", d.segments.at(15)}};
   std::set<int> named;
@@ -183,10 +186,10 @@ TEST_F(DemoStory, TheEndOfChapterOneLeadsThroughTheUpdateIntoChapterTwo) {
         test::WriteFile(file, area.dump());
         test::PutSave(m, 1, 0, kModeLocationHub);
         json& save = m["save"];
-        save["354"] = 2;                              // on Maple Street
-        save["288"] = 1 | 2 << 8 | 2 << 24;           // its people, and arrival state 2
-        save["358"] = 5;                              // the story counter: the boss beaten
-        save["15"] = 4;                               // four mails so far
+        save["354"] = 2;                     // on Maple Street
+        save["288"] = 1 | 2 << 8 | 2 << 24;  // its people, and arrival state 2
+        save["358"] = 5;                     // the story counter: the boss beaten
+        save["15"] = 4;                      // four mails so far
       },
       error);
   ASSERT_FALSE(data.empty()) << error;
@@ -227,7 +230,7 @@ TEST_F(DemoStory, TheEndOfChapterOneLeadsThroughTheUpdateIntoChapterTwo) {
   EXPECT_EQ(state["ScenarioStep"], 1);
   EXPECT_EQ(state["MailCount"], 6);
   EXPECT_EQ(state["Hub"]["Destinations"], json({2, 4, 1, 5}));  // the School Gate is open
-  EXPECT_EQ(state["PersonStates"][5][0], 1);                     // with its caretaker
+  EXPECT_EQ(state["PersonStates"][5][0], 1);                    // with its caretaker
   // Chapter 2's m.dat: chapter 1's story doors open, area 4's pick-up 3 back, the points'
   // states of the new chapter (the kitchen range's coil now holds the echo).
   const json& objects = state["AreaObjectStates"];

@@ -59,8 +59,8 @@ Bytes ScenarioMap(const json& v, const fs::path& base, const std::string& where)
   }
   // The event points 0..2 of every area of an area list, as its files give them.
   if (v.contains("area_points")) {
-    Bytes points = Sized(json{{"area_points", v["area_points"]}}, base, 12 * kAreas,
-                         where + ".area_points");
+    Bytes points =
+        Sized(json{{"area_points", v["area_points"]}}, base, 12 * kAreas, where + ".area_points");
     std::copy(points.begin(), points.end(), out.begin() + 836);
   }
   ForAreas(v.value("area_patches", json()), where + ".area_patches",
