@@ -33,6 +33,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The battle frames' road meets area 1's first encounters after a few steps (seeds 7 and 16),
+# as the road was written: a copy of the demo keeps that area's random battles as they were,
+# whatever battles and encounter factor the story gives it.
+battle_demo="$work/battle-demo"
+cp -r "$root/content/demo" "$work/battle-content"
+python3 - "$work/battle-content/areas/kitchen-range.json" <<'EOF'
+import json
+import sys
+
+path = sys.argv[1]
+area = json.load(open(path))
+area["encounters"] = [0, 1, 2] * 3
+area["encounter_factor"] = 1
+json.dump(area, open(path, "w"))
+EOF
+"$root/build/release/tools/vyr-pack/vyr-pack" build "$work/battle-content" --out "$battle_demo" \
+  --quiet
+
 # The network menu's pages need a ranking service: the project's own, started on a free
 # loopback port with a certificate made for it and the demo's ranking battles. `online` is the
 # config.ini that points a run at it.
@@ -137,7 +155,7 @@ shot hub-jack-in-transition 1 238 "s['GameMode'] == $hub and s['JackCounter'] > 
 shot field-area-1 1 495 "s['GameMode'] == $field and s['CurrentArea'] == 1" "$road"
 shot field-jack-out-question 1 520 "s['GameMode'] == $field and s['FieldMessage'] != 0" \
   "$road"'500 press R\n'
-shot battle-chip-select 7 541 "s['GameMode'] == $chip_select" "$to_battle"
+demo="$battle_demo" shot battle-chip-select 7 541 "s['GameMode'] == $chip_select" "$to_battle"
 # The chip selection confirmed with a Spark Bolt, then the buster and the chips fight on.
 picks='545 press RIGHT\n547 press RIGHT\n549 press RIGHT\n551 press A\n553 press RIGHT\n555 press RIGHT\n557 press A\n'
 fight() {  # fight TURN CYCLES NEW_CHIPS: a chip, a charged shot and a step, CYCLES times
@@ -155,9 +173,9 @@ fight() {  # fight TURN CYCLES NEW_CHIPS: a chip, a charged shot and a step, CYC
 }
 won="$to_battle$picks$(fight 576 4 0)"
 lost="$to_battle"'545 press A\n547 press LEFT\n549 press A\n'"$(fight 570 40 1)"
-shot battle 7 600 "s['GameMode'] == $battle and s['BattleScene']['ResultsStep'] == 0" "$won"
-shot battle-results 7 710 "s['GameMode'] == $battle and s['BattleScene']['ResultsStep'] > 0" "$won"
-shot battle-game-over 16 1060 "s['GameMode'] == $battle and s['BattleScene']['GameOverShown'] == 1" \
+demo="$battle_demo" shot battle 7 600 "s['GameMode'] == $battle and s['BattleScene']['ResultsStep'] == 0" "$won"
+demo="$battle_demo" shot battle-results 7 710 "s['GameMode'] == $battle and s['BattleScene']['ResultsStep'] > 0" "$won"
+demo="$battle_demo" shot battle-game-over 16 1060 "s['GameMode'] == $battle and s['BattleScene']['GameOverShown'] == 1" \
   "$lost"
 
 # The terminal menu, opened with START in the room: its top page, then each entry's page.

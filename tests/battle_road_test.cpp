@@ -52,8 +52,19 @@ class BattleRoad : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::string error;
+    const std::filesystem::path dir = test::TempDir();
+    // The checks name the first encounters (0 and 1) met after a few steps in area 1: the road
+    // keeps that area's random battles as they were, whichever battles the story gives it.
     data_ = new std::filesystem::path(test::BuildDemoData(
-        test::TempDir(), [](json&) {}, error));
+        dir,
+        [&dir](json&) {
+          const std::filesystem::path file = dir / "content/areas/kitchen-range.json";
+          json area = json::parse(test::ReadFile(file));
+          area["encounters"] = {0, 1, 2, 0, 1, 2, 0, 1, 2};
+          area["encounter_factor"] = 1;
+          test::WriteFile(file, area.dump());
+        },
+        error));
     ASSERT_FALSE(data_->empty()) << error;
   }
   static void TearDownTestSuite() {

@@ -57,6 +57,12 @@ Bytes ScenarioMap(const json& v, const fs::path& base, const std::string& where)
     Bytes head = Sized(v["head"], base, 836, where + ".head");
     std::copy(head.begin(), head.end(), out.begin());
   }
+  // The event points 0..2 of every area of an area list, as its files give them.
+  if (v.contains("area_points")) {
+    Bytes points =
+        Sized(json{{"area_points", v["area_points"]}}, base, 12 * kAreas, where + ".area_points");
+    std::copy(points.begin(), points.end(), out.begin() + 836);
+  }
   ForAreas(v.value("area_patches", json()), where + ".area_patches",
            [&](int area, const json& spec, const std::string& w) {
              Bytes patch = Sized(spec, base, 12, w);

@@ -266,8 +266,20 @@ Bytes AreaRecords(const json& spec, const fs::path& baseDir, const std::string& 
   return out;
 }
 
+// Bytes 32..43 of every area record (event points 0..2), the patches a later scenario's m.dat
+// carries: a chapter keeps its areas' maps and objects and brings its own event points.
+Bytes AreaPoints(const json& spec, const fs::path& baseDir, const std::string& where) {
+  const AreaList list = ReadAreaList(spec, baseDir, where);
+  Bytes out;
+  for (int n = 0; n < kAreas; ++n)
+    for (int k = 8; k < 11; ++k)
+      AppendBE32(out, list.areas.count(n) ? list.areas.at(n).record[size_t(k)] : 0);
+  return out;
+}
+
 const bool kRegistered = [] {
   RegisterGenerator("field_maps", FieldMaps);
+  RegisterGenerator("area_points", AreaPoints);
   RegisterGenerator("area_tables", AreaTables);
   RegisterGenerator("area_records", AreaRecords);
   return true;
