@@ -52,18 +52,21 @@ void DrawFrame(int i, const Image& sprite) {
     DrawString("Holes round this", 4, 40);
     return;
   }
-  g.colour() = i % 2 ? 0xFF402010 : 0xFF103040;
+  g.colour() = i < 5 ? 0xFF103040 : 0xFF402010;
   g.FillRect(0, 0, 240, 240);
+  // Frames 1 to 3 keep most rows as they were; the sprite moves back and forth.
+  const int moved = i == 1 || i == 3 ? 0 : i;
   for (int line = 0; line < 6; ++line) {
-    g.colour() = 0xFF000000u | uint32_t(0x302010 * (line + i + 1));
-    DrawString("Quick frames " + std::to_string(i * 10 + line), 8 + 3 * i, 20 + 34 * line + i);
+    g.colour() = 0xFF000000u | uint32_t(0x302010 * (line + moved + 1));
+    DrawString("Quick frames " + std::to_string(moved * 10 + line), 8 + 3 * moved,
+               20 + 34 * line + moved);
   }
-  g.DrawImage(sprite, 100 + 7 * i, 60);
+  g.DrawImage(sprite, 100 + 7 * i, i == 3 ? 150 : 60);
   g.DrawImage(sprite, 230, 230);  // cut by the edge
   g.colour() = 0x8000FF00;        // half-transparent over text
-  g.FillRect(20, 30 + 20 * i, 120, 14);
+  g.FillRect(20, 30 + 20 * moved, 120, 14);
   g.colour() = 0x60FFFFFF;
-  DrawString("translucent", 120, 200 - 5 * i);
+  DrawString("translucent", 120, 200 - 5 * moved);
 }
 
 TEST(Present, WindowDrawnDirectlyMatchesTheTextureCopy) {
@@ -110,10 +113,18 @@ TEST(Present, PresentedTextureHoldsADirectlyShownPicture) {
   SDL_SetRenderDrawColor(app.renderer, 255, 255, 255, 255);
   SDL_RenderClear(app.renderer);
   SDL_RenderCopy(app.renderer, texture, nullptr, nullptr);
-  const std::vector<uint8_t> px = WindowPixels(app, 240);
+  std::vector<uint8_t> px = WindowPixels(app, 240);
   EXPECT_EQ(px[0], 0xC0);
   EXPECT_EQ(px[1], 0x40);
   EXPECT_EQ(px[2], 0x20);
+
+  // Whatever drew over the window, the next present of the same picture shows all of it.
+  SDL_RenderClear(app.renderer);
+  SDL_RenderPresent(app.renderer);
+  PresentNow();
+  px = WindowPixels(app, 240);
+  EXPECT_EQ(px[(239 * 240 + 239) * 4], 0xC0);
+  EXPECT_EQ(px[(239 * 240 + 239) * 4 + 2], 0x20);
 }
 
 }  // namespace

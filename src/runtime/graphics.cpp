@@ -26,6 +26,9 @@ SDL_Texture* opaqueTexture = nullptr;     // see OpaqueTexture
 SDL_Texture* presentedTexture = nullptr;  // the texture the last present showed
 bool lastPictureOpaque = true;            // whether the last present's picture was opaque
 bool presentedDirect = false;  // the last present composed into the window surface, no texture
+// The window surface the last present composed into, while nothing else has drawn there since:
+// its rows that have not changed need not be written again.
+SDL_Surface* keptSurface = nullptr;
 
 // The software renderer copies a texture into the window pixel by pixel, converting, unless
 // both have the same layout; its window (the headless one too) has no alpha. An opaque picture
@@ -86,9 +89,12 @@ SDL_Surface* DirectSurface(AppContext& app, int32_t size, const SDL_FRect& dst) 
 bool ComposeIntoSurface(AppContext& app, SDL_Surface* surface) {
   // Draws still queued by the renderer would land on the surface after the picture.
   SDL_RenderFlush(app.renderer);
+  const bool kept = keptSurface == surface;
+  keptSurface = nullptr;
   if (SDL_LockSurface(surface) != 0) return false;
-  const bool opaque = CurrentPicture().Compose(surface->pixels, surface->pitch, true);
+  const bool opaque = CurrentPicture().ComposeKept(surface->pixels, surface->pitch, kept);
   SDL_UnlockSurface(surface);
+  if (opaque) keptSurface = surface;
   return opaque;
 }
 
@@ -300,6 +306,7 @@ void PresentNow() {
     }
   }
   presentedDirect = false;
+  keptSurface = nullptr;  // the window is drawn over below
   SDL_Texture* shown = app->screenTexture;
   SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
   SDL_Texture* opaque = tryOpaque ? OpaqueTexture(*app, size) : nullptr;
@@ -329,6 +336,7 @@ void PresentNow() {
 }
 
 SDL_Texture* PresentedTexture(const AppContext& app) {
+  keptSurface = nullptr;  // what asks for it draws over the window
   if (presentedDirect) {
     // The window holds the picture but no texture does yet: one gets it now.
     presentedDirect = false;
