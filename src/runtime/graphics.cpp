@@ -25,12 +25,16 @@ SDL_Texture* directTarget = nullptr;      // the render target of BeginDirectScr
 SDL_Texture* opaqueTexture = nullptr;     // see OpaqueTexture
 SDL_Texture* presentedTexture = nullptr;  // the texture the last present showed
 bool lastPictureOpaque = true;            // whether the last present's picture was opaque
+bool presentedDirect = false;  // the last present composed into the window surface, no texture
+// The window surface the last present composed into, while nothing else has drawn there since:
+// its rows that have not changed need not be written again.
+SDL_Surface* keptSurface = nullptr;
 
 // The software renderer copies a texture into the window pixel by pixel, converting, unless
 // both have the same layout; its window (the headless one too) has no alpha. An opaque picture
 // goes through a texture in the window's own layout, which makes that copy a plain memory copy
 // (at scale 8, a third of a frame's cost). Null where that does not apply.
-SDL_Texture* OpaqueTexture(AppContext& app, int32_t size) {
+SDL_Texture* OpaqueTexture(const AppContext& app, int32_t size) {
   SDL_RendererInfo info{};
   if (!app.window || SDL_GetRendererInfo(app.renderer, &info) != 0 ||
       !(info.flags & SDL_RENDERER_SOFTWARE) ||
@@ -48,6 +52,50 @@ SDL_Texture* OpaqueTexture(AppContext& app, int32_t size) {
                                       SDL_TEXTUREACCESS_STREAMING, size, size);
   }
   return opaqueTexture;
+}
+
+// The software renderer draws into the window's own surface and presenting shows that
+// surface. An opaque picture of exactly the window's size, shown unscaled and unclipped, can be
+// composed straight into it: what copying it from a texture would have left there, without
+// that copy (at scale 8, 15 MB read and written a frame). Null where that does not apply.
+SDL_Surface* DirectSurface(AppContext& app, int32_t size, const SDL_FRect& dst) {
+  SDL_RendererInfo info{};
+  if (!app.window || SDL_GetRendererInfo(app.renderer, &info) != 0 ||
+      !(info.flags & SDL_RENDERER_SOFTWARE) || SDL_GetRenderTarget(app.renderer) ||
+      SDL_RenderIsClipEnabled(app.renderer)) {
+    return nullptr;
+  }
+  int outW = 0, outH = 0;
+  float scaleX = 0, scaleY = 0;
+  SDL_Rect viewport{};
+  SDL_RenderGetScale(app.renderer, &scaleX, &scaleY);
+  SDL_RenderGetViewport(app.renderer, &viewport);
+  if (SDL_GetRendererOutputSize(app.renderer, &outW, &outH) != 0 || outW != size || outH != size ||
+      scaleX != 1.0f || scaleY != 1.0f || viewport.x != 0 || viewport.y != 0 ||
+      viewport.w != size || viewport.h != size || dst.x != 0 || dst.y != 0 ||
+      dst.w != float(size) || dst.h != float(size)) {
+    return nullptr;
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(app.window);
+  if (!surface || surface->w != size || surface->h != size || !surface->format ||
+      surface->format->format != SDL_PIXELFORMAT_RGB888) {
+    return nullptr;
+  }
+  return surface;
+}
+
+// Composes the picture into the window surface; false (and the surface to be written over)
+// when the picture has holes, which must be blended over black instead.
+bool ComposeIntoSurface(AppContext& app, SDL_Surface* surface) {
+  // Draws still queued by the renderer would land on the surface after the picture.
+  SDL_RenderFlush(app.renderer);
+  const bool kept = keptSurface == surface;
+  keptSurface = nullptr;
+  if (SDL_LockSurface(surface) != 0) return false;
+  const bool opaque = CurrentPicture().ComposeKept(surface->pixels, surface->pitch, kept);
+  SDL_UnlockSurface(surface);
+  if (opaque) keptSurface = surface;
+  return opaque;
 }
 
 // Logical coordinates after the origin; positions far off the screen stay far off.
@@ -236,14 +284,32 @@ AppContext* PresentContext() {
 void PresentNow() {
   AppContext* app = presentContext;
   if (!app || !app->renderer) return;
-  // An opaque picture is shown through the texture in the window's layout, where there is
+  // An opaque picture is composed straight into the window where the software renderer allows
+  // it (DirectSurface), else shown through the texture in the window's layout, where there is
   // one. A picture with holes (some scenes leave part of the screen undrawn) is written into
   // the screen texture, which blends; after one, the next picture goes there first, so a scene
   // whose picture keeps its holes is still written once a frame.
+  const SDL_FRect dst = {app->destination.x, app->destination.y, app->destination.w,
+                         app->destination.h};
+  const int32_t size = CurrentPicture().windowSize();
+  SDL_SetRenderTarget(app->renderer, nullptr);
+  bool tryOpaque = lastPictureOpaque;
+  if (tryOpaque) {
+    if (SDL_Surface* surface = DirectSurface(*app, size, dst)) {
+      if (ComposeIntoSurface(*app, surface)) {
+        presentedDirect = true;
+        presentedTexture = nullptr;
+        SDL_RenderPresent(app->renderer);
+        return;
+      }
+      tryOpaque = false;  // holes: the texture that blends, below
+    }
+  }
+  presentedDirect = false;
+  keptSurface = nullptr;  // the window is drawn over below
   SDL_Texture* shown = app->screenTexture;
   SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-  SDL_Texture* opaque =
-      lastPictureOpaque ? OpaqueTexture(*app, CurrentPicture().windowSize()) : nullptr;
+  SDL_Texture* opaque = tryOpaque ? OpaqueTexture(*app, size) : nullptr;
   if (opaque) {
     UploadPicture(opaque);
     if (SDL_GetTextureBlendMode(opaque, &blend) == 0 && blend == SDL_BLENDMODE_NONE) {
@@ -254,9 +320,6 @@ void PresentNow() {
   lastPictureOpaque =
       shown && SDL_GetTextureBlendMode(shown, &blend) == 0 && blend == SDL_BLENDMODE_NONE;
   presentedTexture = shown;
-  SDL_SetRenderTarget(app->renderer, nullptr);
-  const SDL_FRect dst = {app->destination.x, app->destination.y, app->destination.w,
-                         app->destination.h};
   // An opaque picture that covers the whole window replaces every pixel of it: clearing the
   // window first would only be written over (at scale 8, a 15 MB fill a frame).
   int outW = 0, outH = 0;
@@ -273,6 +336,14 @@ void PresentNow() {
 }
 
 SDL_Texture* PresentedTexture(const AppContext& app) {
+  keptSurface = nullptr;  // what asks for it draws over the window
+  if (presentedDirect) {
+    // The window holds the picture but no texture does yet: one gets it now.
+    presentedDirect = false;
+    SDL_Texture* opaque = OpaqueTexture(app, CurrentPicture().windowSize());
+    presentedTexture = opaque ? opaque : app.screenTexture;
+    UploadPicture(presentedTexture);
+  }
   return presentedTexture ? presentedTexture : app.screenTexture;
 }
 

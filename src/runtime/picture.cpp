@@ -293,6 +293,7 @@ void ScreenPicture::EnsureScale(int32_t scale) {
   }
   detail_.assign(size_t(kSize) * kSize, 0);
   detailInRow_.assign(kSize, 0);
+  keptLogical_.clear();
   logicalOf_.resize(size_t(kSize) * size_t(scale_));
   for (size_t px = 0; px < logicalOf_.size(); ++px) logicalOf_[px] = int32_t(px) / scale_;
 }
@@ -468,17 +469,45 @@ void ScreenPicture::Text(const Ink& ink, int32_t x, int32_t y, uint32_t colour) 
 }
 
 bool ScreenPicture::Compose(void* pixels, int32_t pitch, bool argb) const {
-  return argb ? ComposeAs<true>(pixels, pitch) : ComposeAs<false>(pixels, pitch);
+  return argb ? ComposeAs<true>(pixels, pitch, nullptr) : ComposeAs<false>(pixels, pitch, nullptr);
+}
+
+bool ScreenPicture::ComposeKept(void* pixels, int32_t pitch, bool kept) {
+  const size_t count = size_t(kSize) * kSize;
+  if (keptLogical_.size() != count) {
+    keptLogical_.assign(count, 0);
+    keptPlain_.assign(kSize, 0);
+    kept = false;
+  }
+  keepRow_.assign(kSize, 0);
+  for (int32_t ly = 0; ly < kSize; ++ly) {
+    // A row with detail is always written: its window pixels may have changed under the
+    // same logical ones.
+    const bool plain = detailInRow_[size_t(ly)] == 0;
+    uint32_t* shown = &keptLogical_[size_t(ly) * kSize];
+    if (kept && plain && keptPlain_[size_t(ly)] &&
+        std::memcmp(shown, logical_.Row(ly), size_t(kSize) * 4) == 0) {
+      keepRow_[size_t(ly)] = 1;
+      continue;
+    }
+    std::memcpy(shown, logical_.Row(ly), size_t(kSize) * 4);
+    keptPlain_[size_t(ly)] = plain;
+  }
+  return ComposeAs<true>(pixels, pitch, keepRow_.data());
 }
 
 template <bool kArgb>
-bool ScreenPicture::ComposeAs(void* pixels, int32_t pitch) const {
+bool ScreenPicture::ComposeAs(void* pixels, int32_t pitch, const uint8_t* keep) const {
   const auto convert = [](uint32_t p) { return kArgb ? ToArgb(p) : p; };
   const int32_t size = windowSize();
   uint32_t alphaAll = 0xFF;
   auto* out = static_cast<uint8_t*>(pixels);
   for (int32_t ly = 0; ly < kSize; ++ly) {
     const uint32_t* l = logical_.Row(ly);
+    if (keep && keep[ly]) {
+      for (int32_t lx = 0; lx < kSize; ++lx) alphaAll &= l[lx];
+      continue;
+    }
     auto* first = reinterpret_cast<uint32_t*>(out + size_t(ly) * scale_ * pitch);
     if (scale_ == 1 || detailInRow_[size_t(ly)] == 0) {
       // A row of whole logical pixels: built once, then repeated.

@@ -85,13 +85,18 @@ class ScreenPicture {
   // The window picture, (240 x scale)^2 pixels, into rows of `pitch` bytes: in the ARGB8888
   // layout when `argb`, else RGBA8888. Returns whether every pixel is opaque.
   bool Compose(void* pixels, int32_t pitch, bool argb) const;
+  // As Compose in the ARGB8888 layout, into memory that, when `kept`, still holds what the
+  // previous ComposeKept wrote there: a logical row without detail now and then, whose pixels
+  // are the same, is left as it is.
+  bool ComposeKept(void* pixels, int32_t pitch, bool kept);
   // Takes the whole window picture back from `pixels` (RGBA8888), after something else has
   // drawn over it at window resolution.
   void Adopt(const uint32_t* pixels);
 
  private:
+  // Rows whose `keep` entry is set are not written (keep may be null).
   template <bool kArgb>
-  bool ComposeAs(void* pixels, int32_t pitch) const;
+  bool ComposeAs(void* pixels, int32_t pitch, const uint8_t* keep) const;
   void Detail(int32_t lx, int32_t ly);  // moves a logical pixel into the window layer
   void DetailRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   int32_t scale_ = 0;
@@ -100,6 +105,9 @@ class ScreenPicture {
   std::vector<int32_t> detailInRow_;  // per logical row: how many of its pixels are detail
   std::vector<uint8_t> scratch_;      // coverage of a translucent text run, reused
   std::vector<int32_t> logicalOf_;    // window column or row -> logical one
+  // What the last ComposeKept wrote: the logical frame, and per row whether it had no detail.
+  std::vector<uint32_t> keptLogical_;
+  std::vector<uint8_t> keptPlain_, keepRow_;
 };
 
 extern ScreenPicture Picture;
