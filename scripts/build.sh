@@ -18,6 +18,9 @@ esac
 # A compiler cache, when one is installed, lets several work trees share compiled objects.
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}"
+  # The test suite is compiled with a precompiled header, whose users ccache only caches when
+  # it may ignore the header's defines and time macros (the header has neither of its own).
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
   args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 if [ ! -f "$dir/build.ninja" ]; then

@@ -79,13 +79,14 @@ start_service() {
 # shot NAME SEED TURNS CHECK KEYS: runs the demo for TURNS turns with KEYS (the --input lines,
 # "\n" between them), captures turn TURNS - 1 as DIR/NAME.png, and requires the Python
 # expression CHECK over the dumped state `s` to hold.
+# `shot_data`, when set, names another built data folder to run on in place of the demo.
 shot() {
   local name="$1" seed="$2" turns="$3" check="$4" keys="$5"
   if [ "$only" != "  " ] && [[ "$only" != *" $name "* ]]; then return 0; fi
   local data="$work/data" capture="$work/capture"
   rm -rf "$data" "$capture"
   mkdir -p "$data"
-  cp "$demo/Vyr.jar" "$demo/Vyr.sp" "$data/"
+  cp "${shot_data:-$demo}/Vyr.jar" "${shot_data:-$demo}/Vyr.sp" "$data/"
   if [ -n "$online" ]; then printf '%b' "$online" >"$data/config.ini"; fi
   printf '%b' "$keys" >"$work/keys.txt"
   local last=$((turns - 1))
@@ -178,6 +179,10 @@ demo="$battle_demo" shot battle-results 7 710 "s['GameMode'] == $battle and s['B
 demo="$battle_demo" shot battle-game-over 16 1060 "s['GameMode'] == $battle and s['BattleScene']['GameOverShown'] == 1" \
   "$lost"
 
+# The sister's second talk looks out at Maple Street: the cut-away with its banner.
+shot hub-cut-away 1 260 "s['GameMode'] == $hub and s['CutAwayPlace'] != -1" \
+  "$opening$talk"'200 press A\n203 press A\n230 press A\n'
+
 # The terminal menu, opened with START in the room: its top page, then each entry's page.
 menu="$opening"'160 press START\n'
 shot menu-top 1 175 "s['GameMode'] == $terminal and s['MenuPage'] == 0" "$menu"
@@ -210,6 +215,9 @@ counter() {
   printf '%d press A\\n' "$turn"
 }
 shot hub-cafe 1 250 "s['CurrentPlace'] == 4 and s['HubState'] == 0" "$cafe"
+# The clerk (the talk icon, his slot) brings the mail: the notice replaces the icon menu.
+shot hub-mail-notice 1 340 "s['CurrentPlace'] == 4 and s['MailNotice'] != 0" \
+  "$cafe"'250 press RIGHT\n253 press A\n256 press A\n285 press A\n310 press A\n'
 shot hub-cafe-shopkeeper 1 330 "s['CurrentPlace'] == 4 and s['Script']['running'] != -1" \
   "$cafe$(counter 0)"
 shot shop-varnos 1 390 "s['GameMode'] == $shop and s['ShopSubState'] == 0" "$cafe$(counter 0)"
@@ -246,3 +254,37 @@ shot network-top-ten 7 321 "s['GameMode'] == $network and s['NetworkPage'] == 1"
   "$registered"'300 press DOWN\n302 press A\n304 press A\n320 press A\n'
 shot network-ranked-folder 7 340 "s['GameMode'] == $network and s['NetworkPage'] == 2" \
   "$registered"'300 press DOWN\n302 press A\n304 press A\n320 press A\n322 press A\n'
+
+# The score breakdown after a ranking series, on a copy of the demo whose navi has 2000 HP so
+# that the blind keys below live through the month's ten battles (seed 7 wins them by turn
+# 3727). A chip cycle at a time: R for the selection, A and LEFT in turn to pick chips and
+# confirm, then a charged shot.
+series() {
+  local turn=332 until=3727 i
+  while ((turn < until)); do
+    printf '%d press R\\n' "$turn"
+    turn=$((turn + 14))
+    if ((turn < until)); then printf '%d press A\\n' "$turn"; fi
+    turn=$((turn + 2))
+    for ((i = 0; i < 6; i++, turn += 4)); do
+      if ((turn < until)); then printf '%d press LEFT\\n' "$turn"; fi
+      if ((turn + 2 < until)); then printf '%d press A\\n' $((turn + 2)); fi
+    done
+    if ((turn < until)); then printf '%d hold B 45\\n' "$turn"; fi
+    turn=$((turn + 51))
+  done
+}
+if [ "$only" = "  " ] || [[ "$only" == *" network-score "* ]]; then
+  seasoned="$work/seasoned"
+  mkdir -p "$seasoned"
+  cp -r "$root/content/demo" "$seasoned/content"
+  python3 -c 'import json, sys
+m = json.load(open(sys.argv[1]))
+m["save"]["3"] = m["save"]["4"] = 2000  # HP and maximum HP
+json.dump(m, open(sys.argv[1], "w"), indent=1)' "$seasoned/content/pack.json"
+  "$root/build/release/tools/vyr-pack/vyr-pack" build "$seasoned/content" --out "$seasoned/data" \
+    --quiet
+  shot_data="$seasoned/data" shot network-score 7 3831 \
+    "s['GameMode'] == $network and s['NetworkPage'] == 3 and s['NetworkStep'] == 1" \
+    "$to_menu"'260 press A\n262 press A\n280 press A\n300 press A\n302 press A\n304 press A\n'"$(series)"
+fi

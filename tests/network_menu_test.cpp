@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "config/online_settings.h"
 #include "scripts/message_window.h"
@@ -18,11 +19,13 @@
 #include "resources/scene_state.h"
 #include "resources/scratchpad.h"
 #include "runtime/clock.h"
+#include "runtime/graphics.h"
 #include "runtime/input.h"
 #include "runtime/keys.h"
 #include "runtime/paths.h"
 #include "runtime/process.h"
 #include "runtime/sprites.h"
+#include "runtime/text.h"
 #include "test_support.h"
 
 namespace vyr {
@@ -429,6 +432,48 @@ TEST_F(NetworkMenuTest, FolderViewDrawsItsPortraitOnEveryWayIn) {
   Frame();
   EXPECT_EQ(MessageWindow.Portrait, kFolderViewPortrait);
   Sheets.Reset();
+}
+
+// The colours of the screen's rectangle (x, y, w, h), as 0xRRGGBB, in order.
+std::vector<uint32_t> ScreenRegion(AppContext& app, int32_t x, int32_t y, int32_t w, int32_t h) {
+  int32_t sw = 0, sh = 0;
+  const std::vector<uint8_t> px = test::ScreenPixels(app, sw, sh);
+  std::vector<uint32_t> out;
+  for (int32_t row = y; row < y + h; ++row) {
+    for (int32_t col = x; col < x + w; ++col) {
+      const uint8_t* p = &px[(size_t(row) * size_t(sw) + size_t(col)) * 4];
+      out.push_back(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    }
+  }
+  return out;
+}
+
+size_t Colours(const std::vector<uint32_t>& pixels) {
+  return std::set<uint32_t>(pixels.begin(), pixels.end()).size();
+}
+
+// The entry dialogue covers the standing's month and place with its plate until the service has
+// answered: the plate names the menu and the last ranking month, and the box below shows the
+// choices registering leads to, rather than two empty panels.
+TEST_F(NetworkMenuTest, TheEntryPageFillsItsPanels) {
+  AppContext& app = test::OffscreenApp(1);  // before the font: it resets the screen's state
+  SetAssetsDir(std::filesystem::path(VYR_SOURCE_DIR) / "assets");
+  OpenSharedFont(1);
+  GraphicsState state = *ScreenGraphics.state();
+  state.font = &SharedFont;
+  ScreenGraphics.Init(state);
+  OpenNetworkMenu();  // paints its background into the canvas made above
+  Frame();
+  ASSERT_EQ(NetMenu.NetPage, kNetPageEntry);
+  const auto plate = [&] { return ScreenRegion(app, 33, 28, 172, 36); };
+  const std::vector<uint32_t> never = plate();
+  EXPECT_GT(Colours(never), 1u) << "the plate is empty";
+  EXPECT_GT(Colours(ScreenRegion(app, 40, 106, 160, 38)), 1u) << "the choices' box is empty";
+  // A player who has joined a month sees that month there instead.
+  Word(kRankYearWord) = 2027;
+  Word(kRankMonthWord) = 3;
+  Frame();
+  EXPECT_NE(plate(), never);
 }
 
 TEST_F(NetworkMenuTest, TopTenCursorWrapsOverFolderRowsAndTheFolderScrollStops) {

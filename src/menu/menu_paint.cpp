@@ -36,6 +36,8 @@ constexpr int32_t kPointerFrame = 33;
 constexpr int32_t kTitleY = 3;
 constexpr int32_t kFirstRowY = 22;
 constexpr int32_t kRowStep = 16;
+// The top page's six entries are bars two pixels taller than list rows, one under the next.
+constexpr int32_t kTopEntryStep = kRowStep + 2;
 constexpr uint32_t kBackdrop = 0xFF402010;
 constexpr uint32_t kPanel = 0xFFF8F0E8;
 constexpr uint32_t kHighlight = 0xFF80E0FF;
@@ -79,9 +81,18 @@ void RowBar(int32_t row, uint32_t colour) {
   Fill(colour, 3, RowY(row) - 1, 234, kRowStep);
 }
 
-void Pointer(int32_t x, int32_t row) {
+// The pointer beside a row drawn from `y` down.
+void PointerAt(int32_t x, int32_t y) {
   const int32_t bounce = Frame.FrameCounter / 3 - (Frame.FrameCounter / 6) * 2;
-  DrawFrame(kMarkSheet, kPointerFrame, x + bounce, RowY(row) + 2, false);
+  DrawFrame(kMarkSheet, kPointerFrame, x + bounce, y + 2, false);
+}
+
+void Pointer(int32_t x, int32_t row) {
+  PointerAt(x, RowY(row));
+}
+
+int32_t TopEntryY(int32_t entry) {
+  return kFirstRowY + kTopEntryStep * entry;
 }
 
 // A chip row: icon, name, code letter and attack (or what `right` says).
@@ -105,10 +116,11 @@ void PaintTop() {
   Fill(kBackdrop, 0, 0, 240, 160);
   Text(kWhite, "Terminal", 6, kTitleY);
   for (int32_t i = 0; i < kMenuEntryCount; ++i) {
-    Fill(i == m.TopCursor ? kHighlight : kPanel, 20, RowY(i) + 2 * i, 100, kRowStep + 2);
-    Text(kBlack, kMenuEntryLabels[i], 26, RowY(i) + 2 * i + 2);
+    Fill(i == m.TopCursor ? kHighlight : kPanel, 20, TopEntryY(i), 100, kTopEntryStep);
+    Text(kBlack, kMenuEntryLabels[i], 26, TopEntryY(i) + 2);
   }
-  Pointer(8, m.TopCursor);
+  // The pointer follows the entries' own step, not the list rows'.
+  PointerAt(8, TopEntryY(m.TopCursor));
   // Beside the entries: what the player would want to check before choosing one.
   Text(kWhite, fmt::format("HP {}/{}", Player.HP, Player.MaxHP), 130, RowY(0));
   Text(kWhite, fmt::format("FullEnergy x{}", Player.FullEnergy), 130, RowY(1) + 4);

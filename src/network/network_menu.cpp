@@ -128,6 +128,7 @@ void Register() {
 void EntryPage() {
   ScreenGraphics.colour() = uint32_t(kBlueNote);
   ScreenGraphics.FillRect(31, 26, 176, 40);
+  PaintEntryPage();
   switch (NetMenu.NetStep) {
     case 0:
       Scene.DialogueState = 1;

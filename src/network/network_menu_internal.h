@@ -15,6 +15,9 @@ void StartRankingMonth();
 // The scroll keys acting this frame: presses, and held keys after the repeat pause.
 uint32_t ScrollKeys();
 
+// What the entry dialogue shows above its messages: the menu's name and the ranking month last
+// joined on the light-blue plate, and the standing page's two choices, dim until registered.
+void PaintEntryPage();
 void TopTenPage();
 void FolderPage(uint32_t scrollKeys);
 void ScorePage();

@@ -30,6 +30,7 @@ constexpr uint32_t kPanelCream = 0xFFF8E0C8;
 constexpr uint32_t kPanelDark = 0xFFC07060;
 constexpr uint32_t kYellow = 0xFF00FFFF;
 constexpr uint32_t kRed = 0xFF0000FF;
+constexpr uint32_t kDimText = 0xFFE8C0A8;  // a paler tone of the panel blue
 constexpr int32_t kMenuSheet = 44;
 constexpr int32_t kCursorFrame = 33;
 constexpr int32_t kScrollMarkFrame = 34;
@@ -95,6 +96,25 @@ void PaintPageBackground(int32_t page) {
     default:
       break;
   }
+}
+
+void PaintEntryPage() {
+  // The plate the entry dialogue draws over the standing's month and place, which are not
+  // known before the service has answered.
+  constexpr int32_t kPlateX = 31, kPlateW = 176;
+  const auto centred = [&](const std::string& text, int32_t y, uint32_t colour) {
+    ScreenGraphics.colour() = colour;
+    DrawStringBottom(text, kPlateX + (kPlateW - TextWidth(text)) / 2, y);
+  };
+  centred("Monthly Ranking", 43, kYellow);
+  const int32_t year = Word(kRankYearWord);
+  centred(year > 0 ? fmt::format("{}/{}  Best {}", year, Word(kRankMonthWord), Word(kBestScoreWord))
+                   : std::string("Not registered yet"),
+          61, kWhite);
+  // The standing page's choices where it will show them, without a cursor yet.
+  ScreenGraphics.colour() = kDimText;
+  DrawStringBottom("Join Ranking", 51, 121);
+  DrawStringBottom("Update Ranking", 69, 141);
 }
 
 void ShowPage(int32_t page) {
