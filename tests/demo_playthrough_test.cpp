@@ -41,6 +41,8 @@ constexpr int kWordArea = 0, kWordX = 1, kWordY = 2, kWordVarnos = 5, kWordSkorl
               kWordReturnMode = 16, kWordFolder0 = 28, kWordDoors = 326, kWordPlace = 354,
               kWordChapter = 355, kWordStory = 358, kWordRequestId = 360;
 
+constexpr int kWordChipCounts = 88, kChipCountWords = 128, kWordItemCounts = 216;
+
 size_t WordOffset(int word) {
   return size_t(kFileHeaderSize + kSaveRecordOffset + 4 * word);
 }
@@ -118,6 +120,13 @@ class DemoPlaythrough : public ::testing::Test {
 
   std::map<int, json> Run(const std::vector<int>& turns, const KeyScript& keys) {
     return test::RunScriptedTo(data_, turns, keys.text(), {"--seed", kSeed});
+  }
+  // The chips of the saved pack: eight-bit counts, four to a word.
+  int32_t SavedPackChips() const {
+    int32_t sum = 0;
+    for (int w = kWordChipCounts; w < kWordChipCounts + kChipCountWords; ++w)
+      for (int b = 0; b < 4; ++b) sum += SavedWord(w) >> (8 * b) & 0xFF;
+    return sum;
   }
   int32_t SavedWord(int word) const {
     return test::FileWord(test::ReadFile(data_ / "Vyr.sp"), WordOffset(word));
@@ -309,8 +318,9 @@ TEST_F(DemoPlaythrough, FromStartGameThroughChapterOneIntoChapterTwoAndBackFromT
   ASSERT_EQ(s["GameMode"], kModeTerminal) << "START did not open the terminal menu";
   EXPECT_EQ(s["ReturnMode"], kModeField);
   EXPECT_EQ(s["Folders"][0]["Entries"][0], 477);
-  EXPECT_EQ(s["Pack"][2], json({7, 2}));
-  EXPECT_EQ(s["Pack"][7], json({441, 2}));
+  // The rows the folder edit picks from: a battle's chip reward before them moves them.
+  EXPECT_EQ(s["Pack"][2], json({7, 2})) << "the pack the folder edit picks from";
+  EXPECT_EQ(s["Pack"][7], json({441, 2})) << "the pack the folder edit picks from";
 
   s = states.at(1398);
   EXPECT_EQ(s["Folders"][0]["Entries"][0], 7) << "the folder edit";
@@ -324,6 +334,7 @@ TEST_F(DemoPlaythrough, FromStartGameThroughChapterOneIntoChapterTwoAndBackFromT
   EXPECT_EQ(SavedWord(kWordReturnMode), kModeField);
   EXPECT_EQ(SavedWord(kWordArea), 1);
   EXPECT_EQ(SavedWord(kWordVarnos), varnosAfterBattle);
+  const int32_t packChips = SavedPackChips();
 
   // ---- Segment 2 ----
   const SecondSegment second = MakeSecondSegment();
@@ -389,6 +400,9 @@ TEST_F(DemoPlaythrough, FromStartGameThroughChapterOneIntoChapterTwoAndBackFromT
   EXPECT_EQ(SavedWord(kWordVarnos), varnosAfterBattle - 300);
   EXPECT_EQ(SavedWord(kWordSkorlets), 151);
   EXPECT_EQ(SavedWord(kWordPlace), 4);
+  // One chip bought, three fed to the trader and one received.
+  EXPECT_EQ(SavedPackChips(), packChips + 1 - 3 + 1) << "the pack after the shop and the trader";
+  EXPECT_EQ(SavedWord(kWordItemCounts) >> 8 & 0xFF, 1) << "the tuner's new variant";
 
   // ---- Segment 3 ----
   // The one hand-made step: segment 2's save is placed in the toy robot (area 3) below the
