@@ -228,7 +228,7 @@ SecondSegment MakeSecondSegment() {
   for (int i = 0; i < 5; ++i) k.Message();
   s.board = k.turn();
   k.Press("B", KeyScript::kLong).Press("B", KeyScript::kLong);  // to the list, and out
-  // Move to the first destination from here, Maple Street, and its arrival.
+  // Move (icon 0) to the Cafe's second destination, Maple Street, and its arrival.
   k.Press("LEFT").Press("LEFT").Press("A").Press("DOWN").Message().Message();
   s.street = k.turn();
   // Talk to the third person there, the visitor the request brought, three times.
@@ -239,7 +239,8 @@ SecondSegment MakeSecondSegment() {
     k.Press("A").Press("RIGHT").Press("RIGHT").Message().Message().Press("B", KeyScript::kLong);
     s.talks[i] = k.turn();
   }
-  // Back to the Net Cafe, and the board: opening it marks the finished request cleared.
+  // Move to the street's second destination, the Net Cafe, its arrival, and the board:
+  // opening it marks the finished request cleared and saves.
   k.Press("LEFT").Press("A").Press("DOWN").Message().Message();
   k.Press("RIGHT").Press("RIGHT").Press("A").Message();
   s.cleared = k.turn();
