@@ -1,8 +1,8 @@
 // The demo's chips as built by vyr-pack: every effect code with a rule is carried by a chip or a
 // virus attack, each program advance forms in the chip selection from chips the data has, the
-// keys and mirrors arm the counter and the guard, the starter folder keeps the folder rules,
-// every class has its own plate, every chip its own drawn icon, and the chip trader's picture
-// box shows the chip under the cursor.
+// keys and mirrors arm the counter and the guard, the starter folder keeps the folder rules and
+// the chip counter offers its chips, every class has its own plate, every chip its own drawn
+// icon, and the chip trader's picture box shows the chip under the cursor.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -243,6 +243,29 @@ TEST_F(ChipContent, TheStarterFolderKeepsTheFolderRules) {
     const int32_t chip = EntryChipOf(folder.Entries[size_t(folder.RegularPlace)]);
     EXPECT_LE(BootTables.ChipData[size_t(chip)].MemoryNeeded, Player.NaviMemory);
   }
+}
+
+// The library has seen the starter folder's chips, so the chip counter (shop 8, which lists its
+// goods j once chip j + 2 is seen) offers each of them, and the standard counter agrees.
+TEST_F(ChipContent, TheChipCounterOffersTheStarterFoldersChips) {
+  std::set<int32_t> folderChips;
+  for (int32_t entry : Chips.Folder[size_t(Chips.FolderIndex)].Entries) {
+    folderChips.insert(EntryChipOf(entry));
+  }
+  int32_t standardSeen = 0;
+  for (int32_t n = 2; n < 125; ++n) standardSeen += Chips.LibrarySeen[size_t(n)] != 0;
+  EXPECT_EQ(Chips.LibraryCounts[0], standardSeen);
+  OpenShop(8);
+  ASSERT_EQ(Shop.Type, 2);
+  std::set<int32_t> offered;
+  for (int32_t k : Shop.Visible) offered.insert(EntryChipOf(Shop.Goods[size_t(k)].Value));
+  for (int32_t chip : folderChips) {
+    EXPECT_NE(Chips.LibrarySeen[size_t(chip)], 0) << "chip " << chip << " is not seen";
+    EXPECT_TRUE(offered.count(chip)) << "the chip counter does not offer chip " << chip;
+  }
+  // Each goods sells the chip whose seen flag lists it.
+  for (int32_t k : Shop.Visible) EXPECT_EQ(EntryChipOf(Shop.Goods[size_t(k)].Value), k + 2);
+  ResetShop();
 }
 
 TEST_F(ChipContent, EachChipClassHasAPlateOfItsOwn) {
