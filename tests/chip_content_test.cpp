@@ -16,7 +16,10 @@
 #include "battle/battle_scene_paint.h"
 #include "battle/battle_scene_state.h"
 #include "battle/battle_state.h"
+#include "battle/battle_step.h"
 #include "battle/chip_select.h"
+#include "battle/navi.h"
+#include "battle/viruses.h"
 #include "boot/boot.h"
 #include "boot/boot_tables.h"
 #include "packed_content.h"
@@ -144,11 +147,32 @@ TEST_F(ChipContent, EveryEffectCodeWithARuleIsCarriedByAChipOrAVirusAttack) {
     if (a.Valid) codes.insert(a.EffectCode);
   }
   // Codes 21..25 have no rule; 28 (the navi's next chip skipped) acts only for a virus's
-  // object and comes with the viruses' attacks.
+  // object, so a virus attack carries it.
   for (int32_t code = 1; code <= 29; ++code) {
-    if ((code >= 21 && code <= 25) || code == 28) continue;
+    if (code >= 21 && code <= 25) continue;
     EXPECT_TRUE(codes.count(code)) << "no chip or virus attack carries effect code " << code;
   }
+}
+
+// Corvane, the chapter-2 boss, opens with a fast shot that knocks the navi's next chip out of
+// its queue.
+TEST_F(ChipContent, CorvanesShotKnocksTheNavisNextChipOutOfItsQueue) {
+  Navi.HP = Navi.MaxHP = 100;
+  Navi.Column = 1;
+  Navi.Row = 1;
+  PanelAt(1, 1).Occupant = kOccupantNavi;
+  const int32_t sparkBolt = EntryChipOf(2);
+  for (size_t k = 0; k < 3; ++k) Battle.ChipQueue[k] = BootTables.ChipData[size_t(sparkBolt)];
+  Battle.NextChipIndex = 2;
+  ComputeChipGrouping();
+  ASSERT_TRUE(InitVirus(0, 22, 4, 1, 1));
+  StartAttack(0, 0);
+  for (int32_t frame = 0; frame < 40 && Navi.HP == Navi.MaxHP; ++frame) {
+    uint32_t key = 0;
+    StepActionFrame(key, 0);
+  }
+  EXPECT_LT(Navi.HP, Navi.MaxHP) << "the shot never reached the navi";
+  EXPECT_EQ(Battle.NextChipIndex, 1);
 }
 
 TEST_F(ChipContent, EachProgramAdvanceFormsInTheChipSelectionFromChipsOfTheData) {
