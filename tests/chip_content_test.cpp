@@ -1,8 +1,8 @@
 // The demo's chips as built by vyr-pack: every effect code with a rule is carried by a chip or a
 // virus attack, each program advance forms in the chip selection from chips the data has, the
-// keys and mirrors arm the counter and the guard, the starter folder keeps the folder rules,
-// every class has its own plate, every chip its own drawn icon, and the chip trader's picture
-// box shows the chip under the cursor.
+// keys and mirrors arm the counter and the guard, the starter folder keeps the folder rules and
+// the chip counter offers its chips, every class has its own plate, every chip its own drawn
+// icon, and the chip trader's picture box shows the chip under the cursor.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -16,7 +16,10 @@
 #include "battle/battle_scene_paint.h"
 #include "battle/battle_scene_state.h"
 #include "battle/battle_state.h"
+#include "battle/battle_step.h"
 #include "battle/chip_select.h"
+#include "battle/navi.h"
+#include "battle/viruses.h"
 #include "boot/boot.h"
 #include "boot/boot_tables.h"
 #include "packed_content.h"
@@ -144,11 +147,32 @@ TEST_F(ChipContent, EveryEffectCodeWithARuleIsCarriedByAChipOrAVirusAttack) {
     if (a.Valid) codes.insert(a.EffectCode);
   }
   // Codes 21..25 have no rule; 28 (the navi's next chip skipped) acts only for a virus's
-  // object and comes with the viruses' attacks.
+  // object, so a virus attack carries it.
   for (int32_t code = 1; code <= 29; ++code) {
-    if ((code >= 21 && code <= 25) || code == 28) continue;
+    if (code >= 21 && code <= 25) continue;
     EXPECT_TRUE(codes.count(code)) << "no chip or virus attack carries effect code " << code;
   }
+}
+
+// Corvane, the chapter-2 boss, opens with a fast shot that knocks the navi's next chip out of
+// its queue.
+TEST_F(ChipContent, CorvanesShotKnocksTheNavisNextChipOutOfItsQueue) {
+  Navi.HP = Navi.MaxHP = 100;
+  Navi.Column = 1;
+  Navi.Row = 1;
+  PanelAt(1, 1).Occupant = kOccupantNavi;
+  const int32_t sparkBolt = EntryChipOf(2);
+  for (size_t k = 0; k < 3; ++k) Battle.ChipQueue[k] = BootTables.ChipData[size_t(sparkBolt)];
+  Battle.NextChipIndex = 2;
+  ComputeChipGrouping();
+  ASSERT_TRUE(InitVirus(0, 22, 4, 1, 1));
+  StartAttack(0, 0);
+  for (int32_t frame = 0; frame < 40 && Navi.HP == Navi.MaxHP; ++frame) {
+    uint32_t key = 0;
+    StepActionFrame(key, 0);
+  }
+  EXPECT_LT(Navi.HP, Navi.MaxHP) << "the shot never reached the navi";
+  EXPECT_EQ(Battle.NextChipIndex, 1);
 }
 
 TEST_F(ChipContent, EachProgramAdvanceFormsInTheChipSelectionFromChipsOfTheData) {
@@ -243,6 +267,29 @@ TEST_F(ChipContent, TheStarterFolderKeepsTheFolderRules) {
     const int32_t chip = EntryChipOf(folder.Entries[size_t(folder.RegularPlace)]);
     EXPECT_LE(BootTables.ChipData[size_t(chip)].MemoryNeeded, Player.NaviMemory);
   }
+}
+
+// The library has seen the starter folder's chips, so the chip counter (shop 8, which lists its
+// goods j once chip j + 2 is seen) offers each of them, and the standard counter agrees.
+TEST_F(ChipContent, TheChipCounterOffersTheStarterFoldersChips) {
+  std::set<int32_t> folderChips;
+  for (int32_t entry : Chips.Folder[size_t(Chips.FolderIndex)].Entries) {
+    folderChips.insert(EntryChipOf(entry));
+  }
+  int32_t standardSeen = 0;
+  for (int32_t n = 2; n < 125; ++n) standardSeen += Chips.LibrarySeen[size_t(n)] != 0;
+  EXPECT_EQ(Chips.LibraryCounts[0], standardSeen);
+  OpenShop(8);
+  ASSERT_EQ(Shop.Type, 2);
+  std::set<int32_t> offered;
+  for (int32_t k : Shop.Visible) offered.insert(EntryChipOf(Shop.Goods[size_t(k)].Value));
+  for (int32_t chip : folderChips) {
+    EXPECT_NE(Chips.LibrarySeen[size_t(chip)], 0) << "chip " << chip << " is not seen";
+    EXPECT_TRUE(offered.count(chip)) << "the chip counter does not offer chip " << chip;
+  }
+  // Each goods sells the chip whose seen flag lists it.
+  for (int32_t k : Shop.Visible) EXPECT_EQ(EntryChipOf(Shop.Goods[size_t(k)].Value), k + 2);
+  ResetShop();
 }
 
 TEST_F(ChipContent, EachChipClassHasAPlateOfItsOwn) {

@@ -613,9 +613,11 @@ TEST_F(ShopScene, TheChipCounterListsSeenChipsAndHandsOverThroughTwoNotices) {
   Open(8);
   std::vector<int32_t> listed;
   for (int32_t k : Shop.Visible) listed.push_back(Shop.Goods[size_t(k)].Value);
-  EXPECT_EQ(listed, (std::vector<int32_t>{7, 10, 28}));  // chips 2, 3 and 9 have been seen
+  // The library has seen the starter folder's chips: goods j, for each seen chip j + 2.
+  EXPECT_EQ(listed, (std::vector<int32_t>{7, 10, 13, 16, 25, 28, 2, 440, 385, 95, 460, 463, 466,
+                                          475, 477, 480, 489}));
   const int32_t before = ChipCount(28);
-  Down(2);
+  Down(5);
   Player.Varnos = 6000;
   Buy();
   EXPECT_EQ(Shop.SubState, 5);
@@ -626,7 +628,7 @@ TEST_F(ShopScene, TheChipCounterListsSeenChipsAndHandsOverThroughTwoNotices) {
   EXPECT_EQ(ChipCount(28), before + 1);
   EXPECT_EQ(Player.Varnos, 1000);
   A();
-  EXPECT_EQ(Shop.Visible.size(), 3u);
+  EXPECT_EQ(Shop.Visible.size(), 17u);
 }
 
 // ---- Chip trader ----
