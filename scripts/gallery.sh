@@ -157,8 +157,9 @@ shot field-area-1 1 495 "s['GameMode'] == $field and s['CurrentArea'] == 1" "$ro
 shot field-jack-out-question 1 520 "s['GameMode'] == $field and s['FieldMessage'] != 0" \
   "$road"'500 press R\n'
 demo="$battle_demo" shot battle-chip-select 7 541 "s['GameMode'] == $chip_select" "$to_battle"
-# The chip selection confirmed with a Spark Bolt, then the buster and the chips fight on.
-picks='545 press RIGHT\n547 press RIGHT\n549 press RIGHT\n551 press A\n553 press RIGHT\n555 press RIGHT\n557 press A\n'
+# The regular chip, a Spark Bolt dealt into slot 0, confirmed on the upper button (LEFT from
+# slot 0), then the buster and the chips fight on.
+picks='545 press A\n547 press LEFT\n549 press A\n'
 fight() {  # fight TURN CYCLES NEW_CHIPS: a chip, a charged shot and a step, CYCLES times
   local turn="$1" cycles="$2" new="$3" c rows=(UP DOWN DOWN UP)
   for ((c = 0; c < cycles; c++)); do
@@ -173,10 +174,11 @@ fight() {  # fight TURN CYCLES NEW_CHIPS: a chip, a charged shot and a step, CYC
   done
 }
 won="$to_battle$picks$(fight 576 4 0)"
-lost="$to_battle"'545 press A\n547 press LEFT\n549 press A\n'"$(fight 570 40 1)"
+# A navi that takes no chip and never fights back is deleted.
+lost="$to_battle"'545 press LEFT\n547 press A\n'
 demo="$battle_demo" shot battle 7 600 "s['GameMode'] == $battle and s['BattleScene']['ResultsStep'] == 0" "$won"
 demo="$battle_demo" shot battle-results 7 710 "s['GameMode'] == $battle and s['BattleScene']['ResultsStep'] > 0" "$won"
-demo="$battle_demo" shot battle-game-over 16 1060 "s['GameMode'] == $battle and s['BattleScene']['GameOverShown'] == 1" \
+demo="$battle_demo" shot battle-game-over 16 1120 "s['GameMode'] == $battle and s['BattleScene']['GameOverShown'] == 1" \
   "$lost"
 
 # The sister's second talk looks out at Maple Street: the cut-away with its banner.
@@ -257,10 +259,10 @@ shot network-ranked-folder 7 340 "s['GameMode'] == $network and s['NetworkPage']
 
 # The score breakdown after a ranking series, on a copy of the demo whose navi has 2000 HP so
 # that the blind keys below live through the month's ten battles (seed 7 wins them by turn
-# 3727). A chip cycle at a time: R for the selection, A and LEFT in turn to pick chips and
+# 3828). A chip cycle at a time: R for the selection, A and LEFT in turn to pick chips and
 # confirm, then a charged shot.
 series() {
-  local turn=332 until=3727 i
+  local turn=332 until=3830 i
   while ((turn < until)); do
     printf '%d press R\\n' "$turn"
     turn=$((turn + 14))
@@ -284,7 +286,7 @@ m["save"]["3"] = m["save"]["4"] = 2000  # HP and maximum HP
 json.dump(m, open(sys.argv[1], "w"), indent=1)' "$seasoned/content/pack.json"
   "$root/build/release/tools/vyr-pack/vyr-pack" build "$seasoned/content" --out "$seasoned/data" \
     --quiet
-  shot_data="$seasoned/data" shot network-score 7 3831 \
+  shot_data="$seasoned/data" shot network-score 7 3931 \
     "s['GameMode'] == $network and s['NetworkPage'] == 3 and s['NetworkStep'] == 1" \
     "$to_menu"'260 press A\n262 press A\n280 press A\n300 press A\n302 press A\n304 press A\n'"$(series)"
 fi
