@@ -9,8 +9,6 @@
 #include <string>
 #include <utility>
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -20,6 +18,7 @@
 #include "battle/battle_state.h"
 #include "boot/boot_tables.h"
 #include "boot_content.h"
+#include "packed_content.h"
 #include "resources/scratchpad.h"
 #include "runtime/sprites.h"
 #include "test_support.h"
@@ -159,25 +158,17 @@ TEST_F(DemoBattleContent, EveryKindHasTheAnimationsTheBattlePicksFromFramesOfIts
   expectAnimation(12, kVirusAnimShielded);
 }
 
-// Runs a shell command line; its output (stderr too) into `output`, its exit status returned.
-int RunCommand(const std::string& command, std::string& output) {
-  output.clear();
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Each battle of the table starts afresh: its wins are those of the same battles fought one by
 // one, so nothing of one battle (HP, drawn chips, the random source) leaks into the next.
 TEST_F(DemoBattleContent, TheSimulatorsTableCountsTheWinsOfSingleBattles) {
   const std::string sim = "'" + std::string(VYR_TOOLS_DIR) +
                           "/vyr-battle-sim/vyr-battle-sim' --data '" + data_->string() + "'";
   std::string output;
-  ASSERT_EQ(RunCommand(sim + " --encounters 2-3 --seeds 3 --seed 7 --json", output), 0) << output;
+  const auto run = [&output](const std::string& command) {
+    output.clear();
+    return RunCommand(command, output);
+  };
+  ASSERT_EQ(run(sim + " --encounters 2-3 --seeds 3 --seed 7 --json"), 0) << output;
   const nlohmann::json table = nlohmann::json::parse(output);
   ASSERT_EQ(table.size(), 2u) << output;
   for (int32_t n = 2; n < 4; ++n) {
@@ -186,9 +177,8 @@ TEST_F(DemoBattleContent, TheSimulatorsTableCountsTheWinsOfSingleBattles) {
     EXPECT_EQ(row["seeds"], 3);
     int wins = 0, hpLeft = 0;
     for (int seed = 7; seed < 10; ++seed) {  // encounter 3 ends differently from seed to seed
-      ASSERT_EQ(RunCommand(sim + " --encounter " + std::to_string(n) + " --seed " +
-                               std::to_string(seed) + " --json",
-                           output),
+      ASSERT_EQ(run(sim + " --encounter " + std::to_string(n) + " --seed " + std::to_string(seed) +
+                    " --json"),
                 0)
           << output;
       const nlohmann::json one = nlohmann::json::parse(output);
@@ -201,7 +191,7 @@ TEST_F(DemoBattleContent, TheSimulatorsTableCountsTheWinsOfSingleBattles) {
     EXPECT_DOUBLE_EQ(row["meanHpLeft"].get<double>(), wins > 0 ? double(hpLeft) / wins : 0.0)
         << "encounter " << n;
   }
-  EXPECT_EQ(RunCommand(sim + " --encounters 5-2", output), 2);
+  EXPECT_EQ(run(sim + " --encounters 5-2"), 2);
   EXPECT_NE(output.find("--encounters needs A-B"), std::string::npos) << output;
 }
 

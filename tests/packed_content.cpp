@@ -23,16 +23,18 @@
 
 namespace vyr::test {
 
-int RunVyrPack(const std::string& args, std::string& output) {
-  const std::string command =
-      std::string("'") + VYR_TOOLS_DIR "/vyr-pack/vyr-pack' " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
+int RunCommand(const std::string& command, std::string& output) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   if (!pipe) return -1;
   char buffer[4096];
   size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
   const int status = pclose(pipe);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunVyrPack(const std::string& args, std::string& output) {
+  return RunCommand(std::string("'") + VYR_TOOLS_DIR "/vyr-pack/vyr-pack' " + args, output);
 }
 
 namespace {

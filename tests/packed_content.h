@@ -15,6 +15,10 @@ namespace vyr::test {
 // an empty string on success, else what failed (with the builder's output).
 std::string LoadPackedContent(const nlohmann::json& manifest, const std::filesystem::path& dir);
 
+// Runs a shell command line; its output (stderr too) is appended to `output` and its exit status
+// returned (-1 when it could not run or did not exit).
+int RunCommand(const std::string& command, std::string& output);
+
 // Runs the builder's command line; returns its exit status and output.
 int RunVyrPack(const std::string& args, std::string& output);
 
