@@ -47,15 +47,8 @@ int32_t ChangingStep(int32_t sheet, int32_t anim) {
   return -1;
 }
 
-class BattleMotion : public ::testing::Test {
+class BattleMotion : public DemoDataSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    data_ = new fs::path(BuildDemoData(TempDir(), nullptr, error));
-    ASSERT_FALSE(data_->empty()) << error;
-  }
-  static void TearDownTestSuite() { delete data_; }
-
   void SetUp() override {
     app_ = &OffscreenApp(1);
     ResetScratchpadStore();
@@ -111,9 +104,7 @@ class BattleMotion : public ::testing::Test {
   }
 
   AppContext* app_ = nullptr;
-  static fs::path* data_;
 };
-fs::path* BattleMotion::data_ = nullptr;
 
 // Two successive painted frames of each actor differ, and each is the step its table gives.
 TEST_F(BattleMotion, ActorsArePaintedStepByStepFromTheirAnimationTables) {

@@ -36,15 +36,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BattleSceneTest : public ::testing::Test {
+class BattleSceneTest : public DemoDataSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    data_ = new fs::path(BuildDemoData(TempDir(), nullptr, error));
-    ASSERT_FALSE(data_->empty()) << error;
-  }
-  static void TearDownTestSuite() { delete data_; }
-
   void SetUp() override {
     InstallClock(MakeVirtualClock());  // the 1800 ms waits take no real time
     ResetScratchpadStore();
@@ -125,9 +118,7 @@ class BattleSceneTest : public ::testing::Test {
     Input.KeyEvent = key;
     BattleScene();
   }
-  static fs::path* data_;
 };
-fs::path* BattleSceneTest::data_ = nullptr;
 
 TEST_F(BattleSceneTest, BustingLevels) {
   struct Case {

@@ -6,13 +6,12 @@
 #include <functional>
 #include <string>
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include "battle/battle_setup.h"
 #include "battle/battle_state.h"
 #include "boot_content.h"
+#include "packed_content.h"
 #include "boot/boot_tables.h"
 #include "resources/game_state.h"
 #include "resources/scene_state.h"
@@ -26,15 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BattleSetUpTest : public ::testing::Test {
+class BattleSetUpTest : public DemoDataSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    data_ = new fs::path(BuildDemoData(TempDir(), nullptr, error));
-    ASSERT_FALSE(data_->empty()) << error;
-  }
-  static void TearDownTestSuite() { delete data_; }
-
   void SetUp() override {
     ResetScratchpadStore();
     ResetGameTables();
@@ -58,9 +50,7 @@ class BattleSetUpTest : public ::testing::Test {
     ResetBootTables();
     ResetSceneControl();
   }
-  static fs::path* data_;
 };
-fs::path* BattleSetUpTest::data_ = nullptr;
 
 TEST_F(BattleSetUpTest, TheDemoLayoutWithEveryStatusBuildsItsPanelsAndViruses) {
   ASSERT_TRUE(SetUpBattle(2));
@@ -151,22 +141,6 @@ TEST_F(BattleSetUpTest, TheStateDumpCarriesTheBattleKeys) {
   ASSERT_EQ(j["AttackObjects"].size(), 30u);
   EXPECT_EQ(j["Navi"]["HP"], 100);
   EXPECT_EQ(j["LiveViruses"], 3);
-}
-
-// Runs a shell command line; its output (stderr too) into `output`, its exit status returned.
-int RunCommand(const std::string& command, std::string& output) {
-  output.clear();
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ToolCommand(const std::string& tool) {
-  return "'" + std::string(VYR_TOOLS_DIR) + "/" + tool + "/" + tool + "'";
 }
 
 TEST_F(BattleSetUpTest, TheSimulatorWinsTheFirstDemoEncounter) {

@@ -5,6 +5,7 @@
 
 #include "packed_content.h"
 #include "runtime/byte_order.h"
+#include "test_support.h"
 
 namespace vyr::test {
 namespace fs = std::filesystem;
@@ -44,6 +45,19 @@ void PutSave(nlohmann::json& manifest, int32_t chapter, int32_t marker, int32_t 
 int32_t FileWord(const std::string& bytes, size_t offset) {
   if (offset + 4 > bytes.size()) return 0;
   return int32_t(ReadBE32(reinterpret_cast<const uint8_t*>(bytes.data()) + offset));
+}
+
+std::filesystem::path* DemoDataSuite::data_ = nullptr;
+
+void DemoDataSuite::SetUpTestSuite() {
+  std::string error;
+  data_ = new fs::path(BuildDemoData(TempDir(), nullptr, error));
+  ASSERT_FALSE(data_->empty()) << error;
+}
+
+void DemoDataSuite::TearDownTestSuite() {
+  delete data_;
+  data_ = nullptr;
 }
 
 }  // namespace vyr::test

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace vyr::test {
@@ -17,6 +18,15 @@ namespace vyr::test {
 std::filesystem::path BuildDemoData(const std::filesystem::path& dir,
                                     const std::function<void(nlohmann::json&)>& patch,
                                     std::string& error);
+
+// A suite whose cases share one build of the unchanged demo, made when the suite starts; the
+// data folder is `*data_`.
+class DemoDataSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  static std::filesystem::path* data_;
+};
 
 // Save-record words of a playable save at chapter `chapter` with `marker` and `returnMode`.
 void PutSave(nlohmann::json& manifest, int32_t chapter, int32_t marker, int32_t returnMode);

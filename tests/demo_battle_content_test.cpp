@@ -31,15 +31,8 @@ namespace fs = std::filesystem;
 constexpr int32_t kKinds = 34;
 constexpr int32_t kSideChangeEffect = 15;
 
-class DemoBattleContent : public ::testing::Test {
+class DemoBattleContent : public DemoDataSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    data_ = new fs::path(BuildDemoData(TempDir(), nullptr, error));
-    ASSERT_FALSE(data_->empty()) << error;
-  }
-  static void TearDownTestSuite() { delete data_; }
-
   void SetUp() override {
     ResetScratchpadStore();
     ResetGameTables();
@@ -56,9 +49,7 @@ class DemoBattleContent : public ::testing::Test {
     ResetBootTables();
     ResetScratchpadStore();
   }
-  static fs::path* data_;
 };
-fs::path* DemoBattleContent::data_ = nullptr;
 
 // The status a layout nibble gives its panel, and whether it puts a field object there.
 int32_t NibbleStatus(int32_t nibble) {
@@ -161,14 +152,9 @@ TEST_F(DemoBattleContent, EveryKindHasTheAnimationsTheBattlePicksFromFramesOfIts
 // Each battle of the table starts afresh: its wins are those of the same battles fought one by
 // one, so nothing of one battle (HP, drawn chips, the random source) leaks into the next.
 TEST_F(DemoBattleContent, TheSimulatorsTableCountsTheWinsOfSingleBattles) {
-  const std::string sim = "'" + std::string(VYR_TOOLS_DIR) +
-                          "/vyr-battle-sim/vyr-battle-sim' --data '" + data_->string() + "'";
+  const std::string sim = ToolCommand("vyr-battle-sim") + " --data '" + data_->string() + "'";
   std::string output;
-  const auto run = [&output](const std::string& command) {
-    output.clear();
-    return RunCommand(command, output);
-  };
-  ASSERT_EQ(run(sim + " --encounters 2-3 --seeds 3 --seed 7 --json"), 0) << output;
+  ASSERT_EQ(RunCommand(sim + " --encounters 2-3 --seeds 3 --seed 7 --json", output), 0) << output;
   const nlohmann::json table = nlohmann::json::parse(output);
   ASSERT_EQ(table.size(), 2u) << output;
   for (int32_t n = 2; n < 4; ++n) {
@@ -177,8 +163,9 @@ TEST_F(DemoBattleContent, TheSimulatorsTableCountsTheWinsOfSingleBattles) {
     EXPECT_EQ(row["seeds"], 3);
     int wins = 0, hpLeft = 0;
     for (int seed = 7; seed < 10; ++seed) {  // encounter 3 ends differently from seed to seed
-      ASSERT_EQ(run(sim + " --encounter " + std::to_string(n) + " --seed " + std::to_string(seed) +
-                    " --json"),
+      ASSERT_EQ(RunCommand(sim + " --encounter " + std::to_string(n) + " --seed " +
+                               std::to_string(seed) + " --json",
+                           output),
                 0)
           << output;
       const nlohmann::json one = nlohmann::json::parse(output);
@@ -191,7 +178,7 @@ TEST_F(DemoBattleContent, TheSimulatorsTableCountsTheWinsOfSingleBattles) {
     EXPECT_DOUBLE_EQ(row["meanHpLeft"].get<double>(), wins > 0 ? double(hpLeft) / wins : 0.0)
         << "encounter " << n;
   }
-  EXPECT_EQ(run(sim + " --encounters 5-2"), 2);
+  EXPECT_EQ(RunCommand(sim + " --encounters 5-2", output), 2);
   EXPECT_NE(output.find("--encounters needs A-B"), std::string::npos) << output;
 }
 

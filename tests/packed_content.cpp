@@ -24,6 +24,7 @@
 namespace vyr::test {
 
 int RunCommand(const std::string& command, std::string& output) {
+  output.clear();
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   if (!pipe) return -1;
   char buffer[4096];
@@ -33,8 +34,12 @@ int RunCommand(const std::string& command, std::string& output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string ToolCommand(const std::string& tool) {
+  return "'" + std::string(VYR_TOOLS_DIR) + "/" + tool + "/" + tool + "'";
+}
+
 int RunVyrPack(const std::string& args, std::string& output) {
-  return RunCommand(std::string("'") + VYR_TOOLS_DIR "/vyr-pack/vyr-pack' " + args, output);
+  return RunCommand(ToolCommand("vyr-pack") + " " + args, output);
 }
 
 namespace {

@@ -15,9 +15,12 @@ namespace vyr::test {
 // an empty string on success, else what failed (with the builder's output).
 std::string LoadPackedContent(const nlohmann::json& manifest, const std::filesystem::path& dir);
 
-// Runs a shell command line; its output (stderr too) is appended to `output` and its exit status
+// Runs a shell command line; `output` becomes its output (stderr too) and its exit status is
 // returned (-1 when it could not run or did not exit).
 int RunCommand(const std::string& command, std::string& output);
+
+// The quoted path of one of the build's tools, e.g. "vyr-battle-sim".
+std::string ToolCommand(const std::string& tool);
 
 // Runs the builder's command line; returns its exit status and output.
 int RunVyrPack(const std::string& args, std::string& output);
