@@ -455,13 +455,19 @@ size_t Colours(const std::vector<uint32_t>& pixels) {
 // The entry dialogue covers the standing's month and place with its plate until the service has
 // answered: the plate names the menu and the last ranking month, and the box below shows the
 // choices registering leads to, rather than two empty panels.
-TEST_F(NetworkMenuTest, TheEntryPageFillsItsPanels) {
+// An off-screen window whose screen draws text with the shared font.
+AppContext& AppWithFont() {
   AppContext& app = test::OffscreenApp(1);  // before the font: it resets the screen's state
   SetAssetsDir(std::filesystem::path(VYR_SOURCE_DIR) / "assets");
   OpenSharedFont(1);
   GraphicsState state = *ScreenGraphics.state();
   state.font = &SharedFont;
   ScreenGraphics.Init(state);
+  return app;
+}
+
+TEST_F(NetworkMenuTest, TheEntryPageFillsItsPanels) {
+  AppContext& app = AppWithFont();
   OpenNetworkMenu();  // paints its background into the canvas made above
   Frame();
   ASSERT_EQ(NetMenu.NetPage, kNetPageEntry);
@@ -474,6 +480,21 @@ TEST_F(NetworkMenuTest, TheEntryPageFillsItsPanels) {
   Word(kRankMonthWord) = 3;
   Frame();
   EXPECT_NE(plate(), never);
+}
+
+// Each folder row's memory size ends at x 206: the page's scroll track lies right of that
+// column, so no size is drawn over it.
+TEST_F(NetworkMenuTest, TheFolderPagesScrollTrackLiesRightOfTheMemorySizes) {
+  AppContext& app = AppWithFont();
+  ReachStanding();
+  Frame(KEY_SELECT);
+  ASSERT_EQ(NetMenu.NetPage, kNetPageFolder);
+  Frame();
+  constexpr uint32_t kTrackBlue = 0xC8E0F8;
+  const std::vector<uint32_t> sizes = ScreenRegion(app, 182, 40, 25, 112);
+  EXPECT_EQ(std::count(sizes.begin(), sizes.end(), kTrackBlue), 0);
+  const std::vector<uint32_t> track = ScreenRegion(app, 207, 40, 12, 112);
+  EXPECT_GT(std::count(track.begin(), track.end(), kTrackBlue), 0);
 }
 
 TEST_F(NetworkMenuTest, TopTenCursorWrapsOverFolderRowsAndTheFolderScrollStops) {

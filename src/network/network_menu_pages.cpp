@@ -24,9 +24,10 @@
 namespace vyr {
 namespace {
 
+// Colour words as the screen takes them: 0xAABBGGRR.
 constexpr uint32_t kPanelBlue = 0xFFD89878;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kPanelCream = 0xFFF8E0C8;
+constexpr uint32_t kPanelPale = 0xFFF8E0C8;
 constexpr uint32_t kPanelDark = 0xFFC07060;
 constexpr uint32_t kYellow = 0xFF00FFFF;
 constexpr uint32_t kRed = 0xFF0000FF;
@@ -78,12 +79,13 @@ void PaintPageBackground(int32_t page) {
       // The list's ten rows reach below the shared panel, which grows to hold them.
       Fill(kWhite, 2, 26, 236, 166);
       Fill(kPanelDark, 4, 28, 232, 162);
-      Fill(kPanelCream, 4, 44, 232, 1);
+      Fill(kPanelPale, 4, 44, 232, 1);
       break;
     case kNetPageFolder:
-      // The owner's name is drawn in dark colours on a cream band; a cream scroll track.
-      Fill(kPanelCream, 30, 22, 170, 18);
-      Fill(kPanelCream, 196, 40, 10, 112);
+      // The owner's name is drawn in dark colours on a pale band; a pale scroll track right of
+      // the rows' memory sizes, which end at x 206 (the demo's scroll mark sits on it).
+      Fill(kPanelPale, 30, 22, 170, 18);
+      Fill(kPanelPale, 208, 40, 10, 112);
       Fill(0xFF000000, 0, 160, 240, 80);
       Fill(kWhite, 2, 162, 236, 76);
       break;
