@@ -13,8 +13,8 @@
 namespace vyr::test {
 
 // Copies content/demo to `dir`/content, lets `patch` change its pack.json, and builds it into
-// `dir`/data. Returns the data folder, or an empty path (with `error` set) when the build
-// failed.
+// `dir`/data; without a patch, builds content/demo itself. Returns the data folder, or an empty
+// path (with `error` set) when the build failed.
 std::filesystem::path BuildDemoData(const std::filesystem::path& dir,
                                     const std::function<void(nlohmann::json&)>& patch,
                                     std::string& error);

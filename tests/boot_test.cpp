@@ -90,9 +90,7 @@ TEST(BootSequence, DataLoadFinishesEveryRowAndLoadsTheSave) {
       error);
   ASSERT_FALSE(data.empty()) << error;
   AppContext& app = test::OffscreenApp(1);
-  // Built again by the shared loader from the same folder, which also loads the stores.
-  ASSERT_EQ(test::LoadPackedContent(json::parse(test::ReadFile(dir / "content/pack.json")), dir),
-            "");
+  ASSERT_EQ(test::LoadBuiltData(data), "");
   InstallClock(MakeVirtualClock());
   ResetBoot();
   ResetGameState();

@@ -4,9 +4,7 @@
 // the chip counter offers its chips, every class has its own plate, every chip its own drawn
 // icon, and the chip trader's picture box shows the chip under the cursor.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include <filesystem>
 #include <set>
 #include <vector>
 
@@ -22,7 +20,7 @@
 #include "battle/viruses.h"
 #include "boot/boot.h"
 #include "boot/boot_tables.h"
-#include "packed_content.h"
+#include "demo_fixture.h"
 #include "resources/game_state.h"
 #include "resources/save_record.h"
 #include "resources/scene_state.h"
@@ -40,36 +38,28 @@
 namespace vyr {
 namespace {
 
-namespace fs = std::filesystem;
-using nlohmann::json;
 using Pixels = std::vector<uint8_t>;
 
-class ChipContent : public ::testing::Test {
+class ChipContent : public test::LoadedDemoSuite {
  protected:
   static void SetUpTestSuite() {
-    const fs::path dir = test::TempDir();
-    fs::copy(fs::path(VYR_SOURCE_DIR) / "content/demo", dir / "content",
-             fs::copy_options::recursive);
-    const json manifest = json::parse(test::ReadFile(dir / "content/pack.json"));
-    ASSERT_EQ(test::LoadPackedContent(manifest, dir), "");
+    LoadedDemoSuite::SetUpTestSuite();
+    if (HasFatalFailure()) return;
     app_ = &test::OffscreenApp(1);
-    BuildGameTables();
-    InitialiseRunTimeTables();
     DecodeBattleTablesFromStore();
     Images.Reset();
     ASSERT_TRUE(LoadSheetTables(Store.DataSegments[0]));
     ASSERT_EQ(LoadImagePackA(Store.DataSegments[1]), kPackASheets);
     ASSERT_EQ(LoadImagePackB(Store.DataSegments[2]), kPackBSheets);
-    // The chip numbers and codes of the tables, which a save record does not carry.
-    chips_ = new ChipStateRecord(Chips);
     ResetGameState();
-    Chips = *chips_;
+    RestoreTableRecords();
     LoadGame();
     saved_ = new ChipStateRecord(Chips);
   }
   static void TearDownTestSuite() {
-    delete chips_;
     delete saved_;
+    saved_ = nullptr;
+    LoadedDemoSuite::TearDownTestSuite();
   }
   void SetUp() override {
     ASSERT_NE(saved_, nullptr);
@@ -125,11 +115,9 @@ class ChipContent : public ::testing::Test {
   }
 
   static AppContext* app_;
-  static ChipStateRecord* chips_;
   static ChipStateRecord* saved_;
 };
 AppContext* ChipContent::app_ = nullptr;
-ChipStateRecord* ChipContent::chips_ = nullptr;
 ChipStateRecord* ChipContent::saved_ = nullptr;
 
 TEST_F(ChipContent, EveryEffectCodeWithARuleIsCarriedByAChipOrAVirusAttack) {

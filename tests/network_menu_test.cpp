@@ -13,6 +13,7 @@
 #include "online/http_client.h"
 #include "online/online_state.h"
 #include "rankd_harness.h"
+#include "screen_probe.h"
 #include "resources/game_state.h"
 #include "resources/messages.h"
 #include "resources/ranking_series.h"
@@ -434,20 +435,6 @@ TEST_F(NetworkMenuTest, FolderViewDrawsItsPortraitOnEveryWayIn) {
   Sheets.Reset();
 }
 
-// The colours of the screen's rectangle (x, y, w, h), as 0xRRGGBB, in order.
-std::vector<uint32_t> ScreenRegion(AppContext& app, int32_t x, int32_t y, int32_t w, int32_t h) {
-  int32_t sw = 0, sh = 0;
-  const std::vector<uint8_t> px = test::ScreenPixels(app, sw, sh);
-  std::vector<uint32_t> out;
-  for (int32_t row = y; row < y + h; ++row) {
-    for (int32_t col = x; col < x + w; ++col) {
-      const uint8_t* p = &px[(size_t(row) * size_t(sw) + size_t(col)) * 4];
-      out.push_back(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-    }
-  }
-  return out;
-}
-
 size_t Colours(const std::vector<uint32_t>& pixels) {
   return std::set<uint32_t>(pixels.begin(), pixels.end()).size();
 }
@@ -455,26 +442,15 @@ size_t Colours(const std::vector<uint32_t>& pixels) {
 // The entry dialogue covers the standing's month and place with its plate until the service has
 // answered: the plate names the menu and the last ranking month, and the box below shows the
 // choices registering leads to, rather than two empty panels.
-// An off-screen window whose screen draws text with the shared font.
-AppContext& AppWithFont() {
-  AppContext& app = test::OffscreenApp(1);  // before the font: it resets the screen's state
-  SetAssetsDir(std::filesystem::path(VYR_SOURCE_DIR) / "assets");
-  OpenSharedFont(1);
-  GraphicsState state = *ScreenGraphics.state();
-  state.font = &SharedFont;
-  ScreenGraphics.Init(state);
-  return app;
-}
-
 TEST_F(NetworkMenuTest, TheEntryPageFillsItsPanels) {
-  AppContext& app = AppWithFont();
+  AppContext& app = test::OffscreenAppWithFont();
   OpenNetworkMenu();  // paints its background into the canvas made above
   Frame();
   ASSERT_EQ(NetMenu.NetPage, kNetPageEntry);
-  const auto plate = [&] { return ScreenRegion(app, 33, 28, 172, 36); };
+  const auto plate = [&] { return test::ScreenRegion(app, 33, 28, 172, 36); };
   const std::vector<uint32_t> never = plate();
   EXPECT_GT(Colours(never), 1u) << "the plate is empty";
-  EXPECT_GT(Colours(ScreenRegion(app, 40, 106, 160, 38)), 1u) << "the choices' box is empty";
+  EXPECT_GT(Colours(test::ScreenRegion(app, 40, 106, 160, 38)), 1u) << "the choices' box is empty";
   // A player who has joined a month sees that month there instead.
   Word(kRankYearWord) = 2027;
   Word(kRankMonthWord) = 3;
@@ -485,15 +461,15 @@ TEST_F(NetworkMenuTest, TheEntryPageFillsItsPanels) {
 // Each folder row's memory size ends at x 206: the page's scroll track lies right of that
 // column, so no size is drawn over it.
 TEST_F(NetworkMenuTest, TheFolderPagesScrollTrackLiesRightOfTheMemorySizes) {
-  AppContext& app = AppWithFont();
+  AppContext& app = test::OffscreenAppWithFont();
   ReachStanding();
   Frame(KEY_SELECT);
   ASSERT_EQ(NetMenu.NetPage, kNetPageFolder);
   Frame();
   constexpr uint32_t kTrackBlue = 0xC8E0F8;
-  const std::vector<uint32_t> sizes = ScreenRegion(app, 182, 40, 25, 112);
+  const std::vector<uint32_t> sizes = test::ScreenRegion(app, 182, 40, 25, 112);
   EXPECT_EQ(std::count(sizes.begin(), sizes.end(), kTrackBlue), 0);
-  const std::vector<uint32_t> track = ScreenRegion(app, 207, 40, 12, 112);
+  const std::vector<uint32_t> track = test::ScreenRegion(app, 207, 40, 12, 112);
   EXPECT_GT(std::count(track.begin(), track.end(), kTrackBlue), 0);
 }
 

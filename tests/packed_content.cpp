@@ -81,35 +81,51 @@ std::vector<fs::path> FilesUnder(const fs::path& dir) {
   return files;
 }
 
-// The files and folders outside `source` that a manifest's strings name (an absolute path or
-// one that climbs out with ".."): a test may assemble its data from the demo's own files, and an
-// edit to those must make a new build.
-void CollectOutsidePaths(const nlohmann::json& value, const fs::path& source,
+// Whether `path` (canonical) lies in `root` (canonical) or is it.
+bool Inside(const fs::path& path, const fs::path& root) {
+  const fs::path rel = path.lexically_relative(root);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
+// The files and folders outside `root` (the canonical source folder) that the strings of a JSON
+// file in `base` name (an absolute path or one that climbs out with ".."), as the builder
+// resolves them, against the naming file's folder: a test may assemble its data from
+// the demo's own files, and an edit to those must make a new build. A string that names nothing
+// outside (an empty text, a path back into the folder) adds nothing: the folder's files are
+// keyed by their bytes already, and its own path differs in every test process, which would
+// make every key new.
+void CollectOutsidePaths(const nlohmann::json& value, const fs::path& base, const fs::path& root,
                          std::vector<fs::path>& found) {
   if (value.is_object() || value.is_array()) {
-    for (const auto& item : value) CollectOutsidePaths(item, source, found);
+    for (const auto& item : value) CollectOutsidePaths(item, base, root, found);
     return;
   }
   if (!value.is_string()) return;
   const fs::path named(value.get<std::string>());
-  if (!named.is_absolute() && named.begin() != named.end() && *named.begin() != "..") return;
+  if (named.empty() || (!named.is_absolute() && *named.begin() != "..")) return;
   std::error_code ec;
-  const fs::path resolved = fs::weakly_canonical(source / named, ec);
-  if (!ec && fs::exists(resolved, ec)) found.push_back(resolved);
+  const fs::path resolved = fs::weakly_canonical(base / named, ec);
+  if (!ec && !Inside(resolved, root) && fs::exists(resolved, ec)) found.push_back(resolved);
 }
 
-std::string SourceKey(const std::string& verb, const fs::path& source, const std::string& extra) {
+}  // namespace
+
+std::string PackCacheKey(const std::string& verb, const fs::path& source,
+                         const std::string& extra) {
   Fnv f;
   f.Add(verb);
   f.Add(extra);
   std::vector<fs::path> outside;
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(source, ec);
   for (const auto& rel : FilesUnder(source)) {
     const std::string content = ReadFile(source / rel);
     f.Add(rel.generic_string());
     f.Add(content);
     if (rel.extension() == ".json") {
       const auto parsed = nlohmann::json::parse(content, nullptr, /*allow_exceptions=*/false);
-      if (!parsed.is_discarded()) CollectOutsidePaths(parsed, source, outside);
+      if (!parsed.is_discarded())
+        CollectOutsidePaths(parsed, (root / rel).parent_path(), root, outside);
     }
   }
   std::sort(outside.begin(), outside.end());
@@ -128,8 +144,6 @@ std::string SourceKey(const std::string& verb, const fs::path& source, const std
   return fmt::format("{:016x}", f.h);
 }
 
-}  // namespace
-
 int PackCached(const std::string& verb, const fs::path& source, const fs::path& out,
                const std::string& extra, std::string& output) {
   // One folder per builder binary; the first process to use a new one clears the others.
@@ -142,7 +156,7 @@ int PackCached(const std::string& verb, const fs::path& source, const fs::path& 
       if (e.path() != stampDir) fs::remove_all(e.path(), ec);
     }
   }
-  const fs::path entry = stampDir / SourceKey(verb, source, extra);
+  const fs::path entry = stampDir / PackCacheKey(verb, source, extra);
   if (!fs::exists(entry / "complete")) {
     // Built beside the entry and renamed into place, so that a parallel test sees either no
     // entry or a whole one.
@@ -171,6 +185,17 @@ int PackCached(const std::string& verb, const fs::path& source, const fs::path& 
   return 0;
 }
 
+std::string LoadBuiltData(const std::filesystem::path& data) {
+  ResetAllState();
+  SetDataDir(data);
+  if (auto error = ReadScratchpadFile(data / "Vyr.sp", Store.Scratchpad)) return error->logLine;
+  LoadHeader();
+  if (auto error = TryLoadDataSegments()) return error->logLine;
+  if (auto error = ExtractArchive(data / "Vyr.jar", data / "Vyr")) return error->logLine;
+  if (auto error = TryBuildResourceIndex(data / "Vyr")) return error->logLine;
+  return {};
+}
+
 std::string LoadPackedContent(const nlohmann::json& manifest, const std::filesystem::path& dir) {
   const auto source = dir / "content";
   const auto out = dir / "out";
@@ -180,14 +205,18 @@ std::string LoadPackedContent(const nlohmann::json& manifest, const std::filesys
   if (PackCached("build", source, out, "--quiet", output) != 0) {
     return "vyr-pack failed: " + output;
   }
-  ResetAllState();
-  SetDataDir(out);
-  if (auto error = ReadScratchpadFile(out / "Vyr.sp", Store.Scratchpad)) return error->logLine;
-  LoadHeader();
-  if (auto error = TryLoadDataSegments()) return error->logLine;
-  if (auto error = ExtractArchive(out / "Vyr.jar", out / "Vyr")) return error->logLine;
-  if (auto error = TryBuildResourceIndex(out / "Vyr")) return error->logLine;
-  return {};
+  return LoadBuiltData(out);
+}
+
+std::string LoadDemoContent(const std::filesystem::path& dir) {
+  // Built from the source tree itself: the cache keys it by its files, and the builder only
+  // reads it, so no copy is needed.
+  const auto out = dir / "out";
+  std::string output;
+  if (PackCached("build", fs::path(VYR_SOURCE_DIR) / "content/demo", out, "--quiet", output) != 0) {
+    return "vyr-pack failed: " + output;
+  }
+  return LoadBuiltData(out);
 }
 
 }  // namespace vyr::test

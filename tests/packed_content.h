@@ -15,6 +15,14 @@ namespace vyr::test {
 // an empty string on success, else what failed (with the builder's output).
 std::string LoadPackedContent(const nlohmann::json& manifest, const std::filesystem::path& dir);
 
+// The same for the demo content as it stands in the source tree (content/demo), built into
+// `dir`/out.
+std::string LoadDemoContent(const std::filesystem::path& dir);
+
+// Loads a data folder built already (Vyr.sp and Vyr.jar) the same way, unpacking the archive
+// into `data`/Vyr.
+std::string LoadBuiltData(const std::filesystem::path& data);
+
 // Runs a shell command line; `output` becomes its output (stderr too) and its exit status is
 // returned (-1 when it could not run or did not exit).
 int RunCommand(const std::string& command, std::string& output);
@@ -34,5 +42,9 @@ int RunVyrPack(const std::string& args, std::string& output);
 // Returns the builder's status, with its output when it ran.
 int PackCached(const std::string& verb, const std::filesystem::path& source,
                const std::filesystem::path& out, const std::string& extra, std::string& output);
+
+// The cache key of a build: the same for two folders of the same files, wherever they lie.
+std::string PackCacheKey(const std::string& verb, const std::filesystem::path& source,
+                         const std::string& extra);
 
 }  // namespace vyr::test

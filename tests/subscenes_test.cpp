@@ -2,8 +2,6 @@
 // on the demo content, which the builder makes from content/demo.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <string>
 
@@ -19,7 +17,8 @@
 #include "scripts/scripts.h"
 #include "subscenes/shop.h"
 #include "subscenes/subscenes.h"
-#include "packed_content.h"
+#include "demo_fixture.h"
+#include "screen_probe.h"
 #include "resources/game_state.h"
 #include "resources/installers.h"
 #include "resources/messages.h"
@@ -44,26 +43,17 @@
 namespace vyr {
 namespace {
 
-using nlohmann::json;
 namespace fs = std::filesystem;
 
 struct EndedProcess {
   int status;
 };
 
-class SubScenes : public ::testing::Test {
+class SubScenes : public test::LoadedDemoSuite {
  protected:
   static void SetUpTestSuite() {
-    const fs::path dir = test::TempDir();
-    fs::copy(fs::path(VYR_SOURCE_DIR) / "content/demo", dir / "content",
-             fs::copy_options::recursive);
-    const json manifest = json::parse(test::ReadFile(dir / "content/pack.json"));
-    ASSERT_EQ(test::LoadPackedContent(manifest, dir), "");
-    test::OffscreenApp(1);
-    BuildGameTables();
-    InitialiseRunTimeTables();
-    chips_ = new ChipStateRecord(Chips);
-    items_ = new ItemStateRecord(Items);
+    LoadedDemoSuite::SetUpTestSuite();
+    if (HasFatalFailure()) return;
     store_ = new ScratchpadStore(Store);
     resources_ = new ResourceRecord(Resources);
     boot_ = new BootTableRecord(BootTables);
@@ -74,8 +64,7 @@ class SubScenes : public ::testing::Test {
     delete store_;
     delete resources_;
     delete boot_;
-    delete chips_;
-    delete items_;
+    LoadedDemoSuite::TearDownTestSuite();
   }
   void SetUp() override {
     ASSERT_NE(store_, nullptr);
@@ -97,9 +86,7 @@ class SubScenes : public ::testing::Test {
     Boot.BusterMax = 0;
     Sound.MasterLevel = 0;
     Input = InputState{};
-    // The chip numbers and item ids of the tables, which a save record does not carry.
-    Chips = *chips_;
-    Items = *items_;
+    RestoreTableRecords();
     LoadGame();
     LoadPlaceData();
     RebuildOwnedItems();
@@ -143,15 +130,11 @@ class SubScenes : public ::testing::Test {
   static ScratchpadStore* store_;
   static ResourceRecord* resources_;
   static BootTableRecord* boot_;
-  static ChipStateRecord* chips_;
-  static ItemStateRecord* items_;
 };
 
 ScratchpadStore* SubScenes::store_ = nullptr;
 ResourceRecord* SubScenes::resources_ = nullptr;
 BootTableRecord* SubScenes::boot_ = nullptr;
-ChipStateRecord* SubScenes::chips_ = nullptr;
-ItemStateRecord* SubScenes::items_ = nullptr;
 
 // ---- In-game options ----
 
@@ -804,11 +787,8 @@ std::vector<int32_t> InkRows(AppContext& app) {
 }
 
 TEST_F(TunerScene, TheListsHelpIsShownWholeOnEveryFrame) {
-  AppContext& app = test::OffscreenApp(1);  // before the font: it resets the screen's state
-  SetAssetsDir(fs::path(VYR_SOURCE_DIR) / "assets");
-  OpenSharedFont(1);
-  GraphicsState state = *ScreenGraphics.state();
-  state.font = &SharedFont;
+  AppContext& app = test::OffscreenAppWithFont();
+  const GraphicsState state = *ScreenGraphics.state();  // set again after each Open()
   for (const bool empty : {false, true}) {
     SCOPED_TRACE(empty);
     if (empty) {

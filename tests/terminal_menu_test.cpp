@@ -25,6 +25,7 @@
 #include "resources/scratchpad.h"
 #include "resources/scratchpad_layout.h"
 #include "resources/skill_effects.h"
+#include "screen_probe.h"
 #include "runtime/frame.h"
 #include "runtime/graphics.h"
 #include "runtime/input.h"
@@ -501,27 +502,8 @@ TEST_F(TerminalMenuTest, TheTopHelpLineAlwaysNamesTheFullEnergyHeld) {
   EXPECT_EQ(MessageLinesUtf8()[0], "Entry 7 holds 2.");
 }
 
-// The rectangle (x, y, w, h) of the screen, as RGB triples.
-std::vector<uint8_t> Region(AppContext& app, int32_t x, int32_t y, int32_t w, int32_t h) {
-  int32_t sw = 0, sh = 0;
-  const std::vector<uint8_t> px = test::ScreenPixels(app, sw, sh);
-  std::vector<uint8_t> out;
-  for (int32_t row = y; row < y + h; ++row) {
-    for (int32_t col = x; col < x + w; ++col) {
-      const uint8_t* p = &px[(size_t(row) * size_t(sw) + size_t(col)) * 4];
-      out.insert(out.end(), p, p + 3);
-    }
-  }
-  return out;
-}
-
 TEST_F(TerminalMenuTest, PackRowsShowTheAttackAsFolderRowsDo) {
-  AppContext& app = test::OffscreenApp(1);  // before the font: it resets the screen's state
-  SetAssetsDir(std::filesystem::path(VYR_SOURCE_DIR) / "assets");
-  OpenSharedFont(1);
-  GraphicsState state = *ScreenGraphics.state();
-  state.font = &SharedFont;
-  ScreenGraphics.Init(state);
+  AppContext& app = test::OffscreenAppWithFont();
   BootTables.ChipData[kStandard].Attack = 120;
   Give(kStandard, 2);
   auto& f = Chips.Folder[0];
@@ -532,15 +514,17 @@ TEST_F(TerminalMenuTest, PackRowsShowTheAttackAsFolderRowsDo) {
   TerminalMenu.MenuPage = kPageFolderEdit;
   TerminalMenu.EditCursor = 0;
   PaintTerminalMenu();
-  const std::vector<uint8_t> folder = Region(app, 200, 21, 36, 16);
+  const std::vector<uint32_t> folder = test::ScreenRegion(app, 200, 21, 36, 16);
   TerminalMenu.MenuPage = kPagePack;
   TerminalMenu.PackCursor = Row(kStandard);
   ASSERT_EQ(TerminalMenu.PackCursor, 0);
   PaintTerminalMenu();
-  const std::vector<uint8_t> pack = Region(app, 200, 21, 36, 16);
+  const std::vector<uint32_t> pack = test::ScreenRegion(app, 200, 21, 36, 16);
   EXPECT_EQ(pack, folder);
-  // Not two empty ends: the attack is drawn there.
-  const auto dark = std::count_if(pack.begin(), pack.end(), [](uint8_t c) { return c < 64; });
+  // Not two empty ends: the attack is drawn there (a pixel with a dark channel).
+  const auto dark = std::count_if(pack.begin(), pack.end(), [](uint32_t c) {
+    return (c >> 16 & 0xFF) < 64 || (c >> 8 & 0xFF) < 64 || (c & 0xFF) < 64;
+  });
   EXPECT_GT(dark, 0);
 }
 

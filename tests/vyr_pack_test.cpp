@@ -1,12 +1,10 @@
 // Checks the files that the content builder writes, byte by byte and with other readers (Python's
 // zipfile for the ZIP blocks and the archive, SDL_image for the pictures), never with the game's.
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include <SDL.h>
@@ -14,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "packed_content.h"
 #include "test_support.h"
 #include "runtime/byte_order.h"
 
@@ -32,13 +31,7 @@ struct ToolRun {
 
 ToolRun Shell(const std::string& command) {
   ToolRun r;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.status = vyr::test::RunCommand(command, r.output);
   return r;
 }
 
@@ -52,6 +45,20 @@ ToolRun Pack(const std::string& args) {
 
 uint32_t BE(const std::string& b, size_t at) {
   return vyr::ReadBE32(reinterpret_cast<const uint8_t*>(b.data()) + at);
+}
+
+// Where each segment of a scratchpad image starts: entry k for segment k (0..36), entry 37 where
+// the last one ends. The segments lie back to back from 3544, their sizes in header words 0..36.
+std::vector<size_t> SegmentStarts(const std::string& image) {
+  std::vector<size_t> at(38, 3544);
+  for (size_t k = 0; k < 37; ++k) at[k + 1] = at[k] + BE(image, k * 4);
+  return at;
+}
+
+// A build that must fail: status 1, with every one of `named` in the message.
+void ExpectRefused(const ToolRun& r, const std::vector<std::string>& named) {
+  EXPECT_EQ(r.status, 1) << r.output;
+  for (const auto& part : named) EXPECT_NE(r.output.find(part), std::string::npos) << r.output;
 }
 
 // Lists a ZIP archive with Python's zipfile: every member's name and its bytes in hex, after
@@ -142,6 +149,16 @@ fs::path WriteSource(const fs::path& dir, json manifest = kFixture) {
   return src;
 }
 
+// Builds the fixture changed by `patch` into `dir`/out, with `overrides` (when given) written
+// beside it as overrides.json.
+ToolRun BuildPatched(const fs::path& dir, const json& patch, const json& overrides = nullptr) {
+  json manifest = kFixture;
+  manifest.merge_patch(patch);
+  const fs::path src = WriteSource(dir, manifest);
+  if (!overrides.is_null()) WriteFile(src / "overrides.json", overrides.dump());
+  return Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
+}
+
 TEST(VyrPack, BuildWritesTheContainerSegmentsAndScenarioArea) {
   fs::path dir = TempDir();
   fs::path src = WriteSource(dir);
@@ -168,9 +185,7 @@ TEST(VyrPack, BuildWritesTheContainerSegmentsAndScenarioArea) {
   // Segments back to back from 3544, sizes in words 0..36; raw ones verbatim, the others
   // data.dat blocks (an absent zipped segment still gets a valid, empty block).
   const std::vector<int> raw = {1, 3, 8, 12, 13, 16, 18, 20, 26, 28, 32, 34, 35};
-  std::vector<size_t> at(38);
-  at[0] = 3544;
-  for (int k = 0; k < 37; ++k) at[k + 1] = at[k] + BE(image, size_t(k) * 4);
+  const std::vector<size_t> at = SegmentStarts(image);
   EXPECT_EQ(image.substr(at[1], 3), std::string("\x01\x02\x03", 3));
   EXPECT_EQ(BE(image, 1 * 4), 3u);
   EXPECT_EQ(image.substr(at[8], 4), std::string("\x00\x10\x20\xff", 4));
@@ -294,13 +309,8 @@ TEST(VyrPack, BadSourcesAreRefusedWithTheKeyAtFaultAndNothingWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::path dir = TempDir() / c.name;
-    json manifest = kFixture;
-    manifest.merge_patch(c.patch);
-    fs::path src = WriteSource(dir, manifest);
-    ToolRun r = Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    const fs::path dir = TempDir() / c.name;
+    ExpectRefused(BuildPatched(dir, c.patch), {c.message});
     EXPECT_FALSE(fs::exists(dir / "out/Vyr.sp"));
     EXPECT_FALSE(fs::exists(dir / "out/Vyr.jar"));
   }
@@ -360,36 +370,22 @@ TEST(VyrPack, MessageLinesWiderThanTheMessageWindowAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::path dir = TempDir() / c.name;
-    json manifest = kFixture;
-    manifest.merge_patch(c.patch);
-    fs::path src = WriteSource(dir, manifest);
-    WriteFile(src / "overrides.json", overrides.dump());
-    ToolRun r = Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
-    EXPECT_EQ(r.status, 1) << r.output;
-    for (const auto& part : c.named) EXPECT_NE(r.output.find(part), std::string::npos) << r.output;
+    const fs::path dir = TempDir() / c.name;
+    ExpectRefused(BuildPatched(dir, c.patch, overrides), c.named);
     EXPECT_FALSE(fs::exists(dir / "out/Vyr.sp"));
   }
 
   // The same tables with lines that fit, an insertion mark measured as shown without its
   // argument, build.
-  fs::path dir = TempDir() / "fits";
-  json manifest = kFixture;
-  manifest.merge_patch(json::parse(R"({"segments": {
+  ToolRun r = BuildPatched(TempDir() / "fits", json::parse(R"({"segments": {
       "11": {"messages": [["Got {arg} and more!", "25 characters fit: 123456"]]},
       "12": {"messages": {"record": 60, "records": [["A", "B"]]}}}})"));
-  fs::path src = WriteSource(dir, manifest);
-  ToolRun r = Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
   EXPECT_EQ(r.status, 0) << r.output;
 
   // Data that holds full-width lines on purpose says so, and builds.
-  dir = TempDir() / "unchecked";
-  manifest = kFixture;
-  manifest.merge_patch(cases[0].patch);
-  manifest["check_line_widths"] = false;
-  src = WriteSource(dir, manifest);
-  WriteFile(src / "overrides.json", overrides.dump());
-  r = Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
+  json unchecked = cases[0].patch;
+  unchecked["check_line_widths"] = false;
+  r = BuildPatched(TempDir() / "unchecked", unchecked, overrides);
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
@@ -409,7 +405,7 @@ TEST(VyrPack, InspectSummarisesAndFindsDamage) {
   // A wrong length field and a damaged zipped segment are both reported.
   std::string sp = ReadFile(dir / "out/Vyr.sp");
   sp[0] ^= 1;
-  const size_t seg5 = 64 + 3544 + BE(sp, 64) + BE(sp, 68) + BE(sp, 72) + BE(sp, 76) + BE(sp, 80);
+  const size_t seg5 = 64 + SegmentStarts(sp.substr(64))[5];
   sp[seg5 + 8] ^= 0x55;  // inside the first local header: no longer a valid block
   for (size_t i = 30; i < 60 && seg5 + i < sp.size(); ++i) sp[seg5 + i] ^= 0x5a;
   WriteFile(dir / "bad.sp", sp);
@@ -510,8 +506,7 @@ Built BuildSheets(const fs::path& dir, const json& sheets, const json& palettes,
   Built b;
   if (run->status != 0) return b;
   b.image = ReadFile(dir / "out/Vyr.sp").substr(64);
-  b.at.assign(38, 3544);
-  for (int k = 0; k < 37; ++k) b.at[size_t(k) + 1] = b.at[size_t(k)] + BE(b.image, size_t(k) * 4);
+  b.at = SegmentStarts(b.image);
   return b;
 }
 
@@ -660,8 +655,7 @@ TEST(VyrPack, BadSheetsAreRefused) {
     SCOPED_TRACE(c.name);
     ToolRun run;
     BuildSheets(TempDir() / c.name, c.sheets, c.palettes, &run);
-    EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    ExpectRefused(run, {c.message});
   }
 }
 
@@ -669,20 +663,27 @@ TEST(VyrPack, BadSheetsAreRefused) {
 
 namespace {
 
-// Builds a manifest whose raw segment 20 is the given record table.
-ToolRun BuildRecords(const fs::path& dir, const json& table, std::string* segment) {
+// Builds a manifest whose only segment, `segment`, is made by `generator` from the file `name`
+// holding `text`; on success `bytes` receives the segment as the image stores it.
+ToolRun BuildSegment(const fs::path& dir, int segment, const char* generator, const char* name,
+                     const std::string& text, std::string* bytes) {
   fs::path src = dir / "src";
   fs::create_directories(src);
-  WriteFile(src / "table.json", table.dump());
-  WriteFile(src / "pack.json", json{{"segments", {{"20", {{"records", "table.json"}}}}}}.dump());
+  WriteFile(src / name, text);
+  WriteFile(src / "pack.json",
+            json{{"segments", {{std::to_string(segment), {{generator, name}}}}}}.dump());
   ToolRun run = Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
   if (run.status == 0) {
-    std::string image = ReadFile(dir / "out/Vyr.sp").substr(64);
-    size_t at = 3544;
-    for (int k = 0; k < 20; ++k) at += BE(image, size_t(k) * 4);
-    *segment = image.substr(at, BE(image, 20 * 4));
+    const std::string image = ReadFile(dir / "out/Vyr.sp").substr(64);
+    const std::vector<size_t> at = SegmentStarts(image);
+    *bytes = image.substr(at[size_t(segment)], at[size_t(segment) + 1] - at[size_t(segment)]);
   }
   return run;
+}
+
+// Builds a manifest whose raw segment 20 is the given record table.
+ToolRun BuildRecords(const fs::path& dir, const json& table, std::string* segment) {
+  return BuildSegment(dir, 20, "records", "table.json", table.dump(), segment);
 }
 
 TEST(VyrPack, RecordTablesPackNamedFields) {
@@ -714,9 +715,7 @@ TEST(VyrPack, RecordTablesPackNamedFields) {
   };
   for (const auto& [table, message] : bad) {
     SCOPED_TRACE(table);
-    ToolRun r = BuildRecords(TempDir() / "bad", json::parse(table), &seg);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
+    ExpectRefused(BuildRecords(TempDir() / "bad", json::parse(table), &seg), {message});
   }
 }
 
@@ -724,20 +723,12 @@ TEST(VyrPack, RecordTablesPackNamedFields) {
 
 namespace {
 
+// Builds a manifest whose zipped segment 14 is the given script bank; `bank` receives the
+// unzipped bank.
 ToolRun BuildBank(const fs::path& dir, const std::string& script, std::string* bank) {
-  fs::path src = dir / "src";
-  fs::create_directories(src);
-  WriteFile(src / "bank.txt", script);
-  WriteFile(src / "pack.json", json{{"segments", {{"14", {{"scripts", "bank.txt"}}}}}}.dump());
-  ToolRun run = Pack("build " + Quote(src) + " --out " + Quote(dir / "out"));
-  if (run.status == 0) {
-    std::string image = ReadFile(dir / "out/Vyr.sp").substr(64);
-    size_t at = 3544;
-    for (int k = 0; k < 14; ++k) at += BE(image, size_t(k) * 4);
-    std::string hex = DataDat(image, at, BE(image, 14 * 4), dir);
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-      *bank += char(std::stoi(hex.substr(i, 2), nullptr, 16));
-  }
+  std::string block;
+  ToolRun run = BuildSegment(dir, 14, "scripts", "bank.txt", script, &block);
+  if (run.status == 0) *bank = Unzipped(block, dir);
   return run;
 }
 
@@ -781,9 +772,7 @@ TEST(VyrPack, ScriptBanksAssembleCommandWords) {
   for (const auto& [text, message] : bad) {
     SCOPED_TRACE(text);
     std::string ignored;
-    ToolRun r = BuildBank(TempDir() / "bad", text, &ignored);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
+    ExpectRefused(BuildBank(TempDir() / "bad", text, &ignored), {message});
   }
 }
 
