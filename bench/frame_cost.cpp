@@ -49,14 +49,15 @@ constexpr const char* kOpening =
 constexpr const char* kJackIn =
     "160 press RIGHT\n162 press A\n164 press A\n190 press A\n192 press B\n"
     "200 press RIGHT\n202 press A\n204 press A\n206 press A\n230 press A\n";
-// Area 0 into area 1 and a few steps there: seed 7 meets two viruses, the chip selection from
-// turn 540.
+// Area 0 into area 1, a few steps down there and then back and forth along the path: area 1's
+// encounters are rare, and seed 7 meets one there, the chip selection from turn 700.
 constexpr const char* kEncounter =
-    "300 hold DOWN 42\n345 hold RIGHT 108\n456 hold DOWN 12\n500 hold DOWN 6\n510 hold LEFT 30\n";
-// The fourth chip picked and confirmed: the battle from turn 600.
+    "300 hold DOWN 42\n345 hold RIGHT 108\n456 hold DOWN 12\n500 hold DOWN 6\n510 hold LEFT 30\n"
+    "540 hold RIGHT 28\n600 hold LEFT 28\n660 hold RIGHT 28\n";
+// The fourth chip picked and confirmed: the battle from turn 760.
 constexpr const char* kFight =
-    "545 press RIGHT\n547 press RIGHT\n549 press RIGHT\n551 press A\n"
-    "553 press RIGHT\n555 press RIGHT\n557 press A\n";
+    "705 press RIGHT\n707 press RIGHT\n709 press RIGHT\n711 press A\n"
+    "713 press RIGHT\n715 press RIGHT\n717 press A\n";
 // Move to the Net Cafe, its arrival message, talk to the shopkeeper and say yes: the shop's
 // list from turn 430.
 constexpr const char* kShop =
@@ -84,8 +85,8 @@ std::vector<Scene> Scenes() {
       {"hub", nullptr, opening, 160, 5, 1L << 30, nullptr},
       {"field", nullptr, field, 290, 3, 1L << 30, nullptr},
       {"terminal", nullptr, field + "300 press START\n", 302, 4, 1L << 30, nullptr},
-      {"chips", nullptr, encounter, 540, 2, 1L << 30, "7"},
-      {"battle", nullptr, encounter + kFight, 600, 1, 200, "7"},
+      {"chips", nullptr, encounter, 700, 2, 1L << 30, "7"},
+      {"battle", nullptr, encounter + kFight, 760, 1, 200, "7"},
       {"shop", nullptr, opening + kShop, 430, 7, 1L << 30, nullptr},
       {"network", nullptr, opening + kRankingAttendant, 260, 9, 1L << 30, nullptr},
       {"draw", "draw", "", 0, 0, 1L << 30, nullptr},
