@@ -104,11 +104,18 @@ void DrawFrame(ScreenPicture& picture, int i, const std::vector<Inks>& inks, boo
   }
 }
 
-std::vector<uint32_t> Composed(const ScreenPicture& picture, int32_t pitchWords) {
+struct Window {
+  std::vector<uint32_t> pixels;
+  bool opaque = false;
+};
+
+Window Composed(const ScreenPicture& picture, int32_t pitchWords) {
   const int32_t size = picture.windowSize();
-  std::vector<uint32_t> out(size_t(pitchWords) * size_t(size) + 4, 0);
+  Window out;
+  out.pixels.assign(size_t(pitchWords) * size_t(size) + 4, 0);
   // One word in: a window whose rows are not on a 16-byte boundary.
-  picture.Compose(out.data() + (pitchWords == size ? 0 : 1), pitchWords * 4, true);
+  out.opaque =
+      picture.Compose(out.pixels.data() + (pitchWords == size ? 0 : 1), pitchWords * 4, true);
   return out;
 }
 
@@ -133,16 +140,17 @@ TEST(PictureFrames, ShortcutsDrawThePlainPicture) {
       DrawFrame(fast, i, inks, false);
       DrawFrame(plain, i, inks, true);
       // The window as the direct present leaves it: rows unchanged since the frame before kept.
-      EXPECT_TRUE(fast.ComposeKept(kept.data(), size * 4, i > 0));
-      const std::vector<uint32_t> aligned = Composed(fast, size);
-      const std::vector<uint32_t> unaligned = Composed(fast, size + 3);
+      const bool keptOpaque = fast.ComposeKept(kept.data(), size * 4, i > 0);
+      const Window aligned = Composed(fast, size), unaligned = Composed(fast, size + 3);
+      uint32_t alphaAll = 0xFF;
       int wrong = 0;
       for (int32_t y = 0; y < size && wrong < 5; ++y) {
         for (int32_t x = 0; x < size && wrong < 5; ++x) {
           const uint32_t want = plain.PixelAt(x, y), argb = want >> 8 | want << 24;
+          alphaAll &= want;
           const uint32_t got[] = {fast.PixelAt(x, y), kept[size_t(y) * size + x],
-                                  aligned[size_t(y) * size + x],
-                                  unaligned[1 + size_t(y) * (size + 3) + x]};
+                                  aligned.pixels[size_t(y) * size + x],
+                                  unaligned.pixels[1 + size_t(y) * (size + 3) + x]};
           const bool same = got[0] == want && got[1] == argb && got[2] == argb && got[3] == argb;
           if (!same) {
             ++wrong;
@@ -152,6 +160,11 @@ TEST(PictureFrames, ShortcutsDrawThePlainPicture) {
           }
         }
       }
+      // Whether the window is opaque decides how it is shown: every road must say it alike.
+      const bool opaque = (alphaAll & 0xFF) == 0xFF;
+      EXPECT_EQ(keptOpaque, opaque);
+      EXPECT_EQ(aligned.opaque, opaque);
+      EXPECT_EQ(unaligned.opaque, opaque);
     }
   }
 }
