@@ -2,8 +2,9 @@
 // on its built-in drawing scenes, at scales 1, 4 and 8, and reports the CPU time one frame
 // costs, as a share of the 62.5 ms frame budget.
 //
-//   bench_frame_cost [FRAMES] [DATA_DIR] [BINARY] [BEFORE_BINARY] [SCENES]
-//   (default 1000 frames, data build/demo, the game built with this program)
+//   bench_frame_cost [FRAMES] [DATA_DIR] [BINARY] [BEFORE_BINARY] [SCENES] [REPEATS]
+//   (default 1000 frames, data build/demo, the game built with this program, every scene, one
+//   measure of each run; SCENES may be empty)
 //
 // Real scenes: the title, the hub (the player's room), the field (area 0 after the jack-in),
 // the terminal menu (opened with START in the field), the chip selection and the battle (a
@@ -163,13 +164,24 @@ double RunAndMeasure(const std::string& binary, const Scene& scene, const fs::pa
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Milliseconds of CPU time per frame of the scene.
-double FrameMs(const std::string& binary, const Scene& scene, const fs::path& demo, int scale,
-               long frames) {
+// Milliseconds of CPU time per frame of the scene, for each binary: the least of `repeats`
+// measures of each run, the binaries taking turns, so that the figures are what the frames cost
+// when the machine's other work got least in the way.
+std::vector<double> FrameMs(const std::vector<std::string>& binaries, const Scene& scene,
+                            const fs::path& demo, int scale, long frames, int repeats) {
   const long first = scene.reach + 1;
-  const double base = RunAndMeasure(binary, scene, demo, scale, first);
-  const double total = RunAndMeasure(binary, scene, demo, scale, first + frames);
-  return std::max(0.0, total - base) * 1000.0 / double(frames);
+  std::vector<double> base(binaries.size(), 1e30), total(binaries.size(), 1e30);
+  for (int r = 0; r < repeats; ++r) {
+    for (size_t b = 0; b < binaries.size(); ++b) {
+      base[b] = std::min(base[b], RunAndMeasure(binaries[b], scene, demo, scale, first));
+      total[b] = std::min(total[b], RunAndMeasure(binaries[b], scene, demo, scale, first + frames));
+    }
+  }
+  std::vector<double> ms;
+  for (size_t b = 0; b < binaries.size(); ++b) {
+    ms.push_back(std::max(0.0, total[b] - base[b]) * 1000.0 / double(frames));
+  }
+  return ms;
 }
 
 }  // namespace
@@ -180,7 +192,8 @@ int main(int argc, char** argv) {
   const std::string binary = argc > 3 ? argv[3] : VYR_BINARY;
   const std::string before = argc > 4 ? argv[4] : "";
   // Only the scenes named, when a comma-separated list is given.
-  const std::string only = argc > 5 ? "," + std::string(argv[5]) + "," : "";
+  const std::string only = argc > 5 && *argv[5] ? "," + std::string(argv[5]) + "," : "";
+  const int repeats = argc > 6 ? std::max(1, std::atoi(argv[6])) : 1;
   if (!fs::exists(demo / "Vyr.jar")) {
     fmt::print(stderr, "no demo data in {} (scripts/make-demo.sh builds it)\n", demo.string());
     return 1;
@@ -205,13 +218,16 @@ int main(int argc, char** argv) {
     }
     const long n = std::min(frames, scene.maxFrames);
     for (int scale : {1, 4, 8}) {
-      const double after = FrameMs(binary, scene, prepared, scale, n);
+      std::vector<std::string> binaries = {binary};
+      if (!before.empty()) binaries.push_back(before);
+      const std::vector<double> ms = FrameMs(binaries, scene, prepared, scale, n, repeats);
+      const double after = ms[0];
       if (before.empty()) {
         fmt::print("{:>9} {:>5} {:>7} {:>14.3f} {:>9.1f}%\n", scene.name, scale, n, after,
                    100.0 * after / kBudgetMs);
         continue;
       }
-      const double old = FrameMs(before, scene, prepared, scale, n);
+      const double old = ms[1];
       fmt::print("{:>9} {:>5} {:>7} {:>12.3f} {:>9.1f}% {:>12.3f} {:>9.1f}%\n", scene.name, scale,
                  n, old, 100.0 * old / kBudgetMs, after, 100.0 * after / kBudgetMs);
     }
