@@ -2,8 +2,9 @@
 // on its built-in drawing scenes, at scales 1, 4 and 8, and reports the CPU time one frame
 // costs, as a share of the 62.5 ms frame budget.
 //
-//   bench_frame_cost [FRAMES] [DATA_DIR] [BINARY] [BEFORE_BINARY] [SCENES]
-//   (default 1000 frames, data build/demo, the game built with this program)
+//   bench_frame_cost [FRAMES] [DATA_DIR] [BINARY] [BEFORE_BINARY] [SCENES] [REPEATS]
+//   (default 1000 frames, data build/demo, the game built with this program, every scene, one
+//   measure of each run; SCENES may be empty)
 //
 // Real scenes: the title, the hub (the player's room), the field (area 0 after the jack-in),
 // the terminal menu (opened with START in the field), the chip selection and the battle (a
@@ -49,14 +50,15 @@ constexpr const char* kOpening =
 constexpr const char* kJackIn =
     "160 press RIGHT\n162 press A\n164 press A\n190 press A\n192 press B\n"
     "200 press RIGHT\n202 press A\n204 press A\n206 press A\n230 press A\n";
-// Area 0 into area 1 and a few steps there: seed 7 meets two viruses, the chip selection from
-// turn 540.
+// Area 0 into area 1, a few steps down there and then back and forth along the path: area 1's
+// encounters are rare, and seed 7 meets one there, the chip selection from turn 700.
 constexpr const char* kEncounter =
-    "300 hold DOWN 42\n345 hold RIGHT 108\n456 hold DOWN 12\n500 hold DOWN 6\n510 hold LEFT 30\n";
-// The fourth chip picked and confirmed: the battle from turn 600.
+    "300 hold DOWN 42\n345 hold RIGHT 108\n456 hold DOWN 12\n500 hold DOWN 6\n510 hold LEFT 30\n"
+    "540 hold RIGHT 28\n600 hold LEFT 28\n660 hold RIGHT 28\n";
+// The fourth chip picked and confirmed: the battle from turn 760.
 constexpr const char* kFight =
-    "545 press RIGHT\n547 press RIGHT\n549 press RIGHT\n551 press A\n"
-    "553 press RIGHT\n555 press RIGHT\n557 press A\n";
+    "705 press RIGHT\n707 press RIGHT\n709 press RIGHT\n711 press A\n"
+    "713 press RIGHT\n715 press RIGHT\n717 press A\n";
 // Move to the Net Cafe, its arrival message, talk to the shopkeeper and say yes: the shop's
 // list from turn 430.
 constexpr const char* kShop =
@@ -84,8 +86,8 @@ std::vector<Scene> Scenes() {
       {"hub", nullptr, opening, 160, 5, 1L << 30, nullptr},
       {"field", nullptr, field, 290, 3, 1L << 30, nullptr},
       {"terminal", nullptr, field + "300 press START\n", 302, 4, 1L << 30, nullptr},
-      {"chips", nullptr, encounter, 540, 2, 1L << 30, "7"},
-      {"battle", nullptr, encounter + kFight, 600, 1, 200, "7"},
+      {"chips", nullptr, encounter, 700, 2, 1L << 30, "7"},
+      {"battle", nullptr, encounter + kFight, 760, 1, 200, "7"},
       {"shop", nullptr, opening + kShop, 430, 7, 1L << 30, nullptr},
       {"network", nullptr, opening + kRankingAttendant, 260, 9, 1L << 30, nullptr},
       {"draw", "draw", "", 0, 0, 1L << 30, nullptr},
@@ -162,13 +164,24 @@ double RunAndMeasure(const std::string& binary, const Scene& scene, const fs::pa
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Milliseconds of CPU time per frame of the scene.
-double FrameMs(const std::string& binary, const Scene& scene, const fs::path& demo, int scale,
-               long frames) {
+// Milliseconds of CPU time per frame of the scene, for each binary: the least of `repeats`
+// measures of each run, the binaries taking turns, so that the figures are what the frames cost
+// when the machine's other work got least in the way.
+std::vector<double> FrameMs(const std::vector<std::string>& binaries, const Scene& scene,
+                            const fs::path& demo, int scale, long frames, int repeats) {
   const long first = scene.reach + 1;
-  const double base = RunAndMeasure(binary, scene, demo, scale, first);
-  const double total = RunAndMeasure(binary, scene, demo, scale, first + frames);
-  return std::max(0.0, total - base) * 1000.0 / double(frames);
+  std::vector<double> base(binaries.size(), 1e30), total(binaries.size(), 1e30);
+  for (int r = 0; r < repeats; ++r) {
+    for (size_t b = 0; b < binaries.size(); ++b) {
+      base[b] = std::min(base[b], RunAndMeasure(binaries[b], scene, demo, scale, first));
+      total[b] = std::min(total[b], RunAndMeasure(binaries[b], scene, demo, scale, first + frames));
+    }
+  }
+  std::vector<double> ms;
+  for (size_t b = 0; b < binaries.size(); ++b) {
+    ms.push_back(std::max(0.0, total[b] - base[b]) * 1000.0 / double(frames));
+  }
+  return ms;
 }
 
 }  // namespace
@@ -179,7 +192,8 @@ int main(int argc, char** argv) {
   const std::string binary = argc > 3 ? argv[3] : VYR_BINARY;
   const std::string before = argc > 4 ? argv[4] : "";
   // Only the scenes named, when a comma-separated list is given.
-  const std::string only = argc > 5 ? "," + std::string(argv[5]) + "," : "";
+  const std::string only = argc > 5 && *argv[5] ? "," + std::string(argv[5]) + "," : "";
+  const int repeats = argc > 6 ? std::max(1, std::atoi(argv[6])) : 1;
   if (!fs::exists(demo / "Vyr.jar")) {
     fmt::print(stderr, "no demo data in {} (scripts/make-demo.sh builds it)\n", demo.string());
     return 1;
@@ -204,13 +218,16 @@ int main(int argc, char** argv) {
     }
     const long n = std::min(frames, scene.maxFrames);
     for (int scale : {1, 4, 8}) {
-      const double after = FrameMs(binary, scene, prepared, scale, n);
+      std::vector<std::string> binaries = {binary};
+      if (!before.empty()) binaries.push_back(before);
+      const std::vector<double> ms = FrameMs(binaries, scene, prepared, scale, n, repeats);
+      const double after = ms[0];
       if (before.empty()) {
         fmt::print("{:>9} {:>5} {:>7} {:>14.3f} {:>9.1f}%\n", scene.name, scale, n, after,
                    100.0 * after / kBudgetMs);
         continue;
       }
-      const double old = FrameMs(before, scene, prepared, scale, n);
+      const double old = ms[1];
       fmt::print("{:>9} {:>5} {:>7} {:>12.3f} {:>9.1f}% {:>12.3f} {:>9.1f}%\n", scene.name, scale,
                  n, old, 100.0 * old / kBudgetMs, after, 100.0 * after / kBudgetMs);
     }

@@ -141,7 +141,10 @@ uint32_t ToArgb(uint32_t rgba) {
 
 // Copies n window pixels to the output, as ARGB when kArgb, and returns the AND of their
 // alpha bytes (0xFF when all are opaque).
-template <bool kArgb>
+// With kStream, `to` and n are whole 16-byte blocks and the output is written past the caches:
+// nothing reads it back before it is shown, and writing it through them would first read every
+// line of it from memory.
+template <bool kArgb, bool kStream = false>
 uint32_t ConvertRun(const uint32_t* from, uint32_t* to, int32_t n) {
   uint32_t alphaAll = 0xFF;
   int32_t k = 0;
@@ -151,7 +154,11 @@ uint32_t ConvertRun(const uint32_t* from, uint32_t* to, int32_t n) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
     all = _mm_and_si128(all, p);
     const __m128i out = kArgb ? _mm_or_si128(_mm_srli_epi32(p, 8), _mm_slli_epi32(p, 24)) : p;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), out);
+    if (kStream) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + k), out);
+    } else {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), out);
+    }
   }
   alignas(16) uint32_t lanes[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes), all);
@@ -162,6 +169,33 @@ uint32_t ConvertRun(const uint32_t* from, uint32_t* to, int32_t n) {
     to[k] = kArgb ? ToArgb(from[k]) : from[k];
   }
   return alphaAll & 0xFF;
+}
+
+// Copies n pixels; with kStream as ConvertRun.
+template <bool kStream>
+void CopyRun(const uint32_t* from, uint32_t* to, int32_t n) {
+#ifdef __SSE2__
+  if (kStream) {
+    for (int32_t k = 0; k + 4 <= n; k += 4) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + k),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+    }
+    return;
+  }
+#endif
+  std::memcpy(to, from, size_t(n) * 4);
+}
+
+// n copies of a pixel; at scales of four and eight, in whole 16-byte stores.
+void FillBlock(uint32_t* to, int32_t n, uint32_t p) {
+#ifdef __SSE2__
+  if (n % 4 == 0) {
+    const __m128i four = _mm_set1_epi32(int32_t(p));
+    for (int32_t k = 0; k < n; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), four);
+    return;
+  }
+#endif
+  std::fill_n(to, n, p);
 }
 
 SDL_Surface* WrapBuffer(PixelBuffer& b) {
@@ -207,11 +241,25 @@ Ink InkOf(const uint8_t* alpha, int32_t w, int32_t h) {
         while (x < w && !row[x]) ++x;
         continue;
       }
-      // A run of full coverage, or of partial coverage up to the next clear or full pixel.
-      const bool full = row[x] == 255;
-      int32_t end = x + 1;
-      while (end < w && row[end] && (row[end] == 255) == full) ++end;
-      InkRun run{x, y, end - x, -1};
+      // The run ends at a clear gap of kInkGap pixels or at the row's end; a short gap inside
+      // it is cheaper to pass over than to start a new run after.
+      InkRun run{x, y, 0, -1, int32_t(ink.inked.size()), 0};
+      int32_t end = x + 1, clear = 0;
+      bool full = row[x] == 255;
+      ink.inked.push_back({x, x + 1});
+      for (int32_t k = x + 1; k < w && clear < kInkGap; ++k) {
+        if (!row[k]) {
+          ++clear;
+          continue;
+        }
+        if (clear > 0) ink.inked.push_back({k, k + 1});
+        ink.inked.back().to = k + 1;
+        end = k + 1, clear = 0;
+        full = full && row[k] == 255;
+      }
+      run.inkedCount = int32_t(ink.inked.size()) - run.firstInked;
+      full = full && run.inkedCount == 1;
+      run.length = end - x;
       if (!full) {
         run.offset = int32_t(ink.coverage.size());
         ink.coverage.insert(ink.coverage.end(), row + x, row + end);
@@ -235,6 +283,11 @@ void BlendCoverage(uint32_t* row, const uint8_t* cover, int32_t n, uint32_t word
     uint32_t four = 0;
     std::memcpy(&four, cover + i, 4);
     if (four == 0) continue;  // clear coverage leaves the pixels as they are
+    if (four == 0xFFFFFFFFu) {
+      // Full coverage gives the colour itself, opaque (the blend's own result for 255).
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_set1_epi32(int32_t(blend.opaque)));
+      continue;
+    }
     const __m128i bytes = _mm_cvtsi32_si128(int32_t(four));
     const __m128i pairs = _mm_unpacklo_epi8(bytes, bytes);   // a0 a0 a1 a1 ...
     const __m128i quads = _mm_unpacklo_epi16(pairs, pairs);  // a0 x4, a1 x4, ...
@@ -295,6 +348,7 @@ void ScreenPicture::EnsureScale(int32_t scale) {
   detailInRow_.assign(kSize, 0);
   keptLogical_.clear();
   logicalOf_.resize(size_t(kSize) * size_t(scale_));
+  expanded_.assign(size_t(kSize) * size_t(scale_), 0);
   for (size_t px = 0; px < logicalOf_.size(); ++px) logicalOf_[px] = int32_t(px) / scale_;
 }
 
@@ -306,6 +360,27 @@ void ScreenPicture::Detail(int32_t lx, int32_t ly) {
   const uint32_t p = logical_.Row(ly)[lx];
   for (int32_t y = 0; y < scale_; ++y) {
     std::fill_n(window_.Row(ly * scale_ + y) + lx * scale_, scale_, p);
+  }
+}
+
+void ScreenPicture::DetailSpan(int32_t ly, int32_t x0, int32_t x1) {
+  uint8_t* detail = &detail_[size_t(ly) * kSize];
+  const uint32_t* l = logical_.Row(ly);
+  for (int32_t lx = x0; lx < x1;) {
+    if (detail[lx]) {
+      ++lx;
+      continue;
+    }
+    // A stretch of logical pixels not yet in the window layer goes there row by row.
+    int32_t end = lx + 1;
+    while (end < x1 && !detail[end]) ++end;
+    std::fill(detail + lx, detail + end, uint8_t(1));
+    detailInRow_[size_t(ly)] += end - lx;
+    for (int32_t y = 0; y < scale_; ++y) {
+      uint32_t* w = window_.Row(ly * scale_ + y);
+      for (int32_t i = lx; i < end; ++i) FillBlock(w + i * scale_, scale_, l[i]);
+    }
+    lx = end;
   }
 }
 
@@ -329,6 +404,10 @@ void ScreenPicture::Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t co
     if (a == 255) {
       std::fill(p + x0, p + x1, word);
       // An opaque fill covers whatever detail was there.
+      if (x0 == 0 && x1 == kSize && inRow > 0) {
+        std::memset(detail, 0, kSize);
+        inRow = 0;
+      }
       for (int64_t lx = x0; lx < x1 && inRow > 0; ++lx) {
         if (detail[lx]) detail[lx] = 0, --inRow;
       }
@@ -438,14 +517,19 @@ void ScreenPicture::Text(const Ink& ink, int32_t x, int32_t y, uint32_t colour) 
     if (c1 <= c0) continue;
     const int32_t px0 = x + c0, px1 = x + c1;
     if (scale_ > 1) {
-      // The logical pixels under the run go to the window layer before it lands on them.
-      // (Text lays many short runs: a table lookup is cheaper than three divisions each.)
+      // The logical pixels under the run's inked stretches go to the window layer before it
+      // lands on them; one that only its clear gaps cross keeps its whole-pixel picture.
+      // (Text lays many runs: a table lookup is cheaper than three divisions each.)
       const int32_t ly = logicalOf_[size_t(py)];
-      const uint8_t* detail = &detail_[size_t(ly) * kSize];
-      for (int32_t lx = logicalOf_[size_t(px0)]; lx <= logicalOf_[size_t(px1 - 1)]; ++lx) {
-        if (!detail[lx]) Detail(lx, ly);
+      const InkedStretch* stretch = &ink.inked[size_t(run.firstInked)];
+      for (int32_t k = 0; k < run.inkedCount; ++k) {
+        const int32_t from = std::max(stretch[k].from, c0), to = std::min(stretch[k].to, c1);
+        if (from >= to) continue;
+        DetailSpan(ly, logicalOf_[size_t(x + from)], logicalOf_[size_t(x + to - 1)] + 1);
       }
     }
+    const uint8_t* raw =
+        run.offset < 0 ? nullptr : &ink.coverage[size_t(run.offset)] + (c0 - run.x);
     uint32_t* row = target.Row(int32_t(py)) + px0;
     const int32_t n = px1 - px0;
     if (run.offset < 0) {
@@ -457,7 +541,7 @@ void ScreenPicture::Text(const Ink& ink, int32_t x, int32_t y, uint32_t colour) 
       }
       continue;
     }
-    const uint8_t* cover = &ink.coverage[size_t(run.offset)] + (c0 - run.x);
+    const uint8_t* cover = raw;
     if (colourAlpha != 255) {
       // A translucent colour scales the coverage first.
       scaled.resize(size_t(n));
@@ -469,7 +553,22 @@ void ScreenPicture::Text(const Ink& ink, int32_t x, int32_t y, uint32_t colour) 
 }
 
 bool ScreenPicture::Compose(void* pixels, int32_t pitch, bool argb) const {
-  return argb ? ComposeAs<true>(pixels, pitch, nullptr) : ComposeAs<false>(pixels, pitch, nullptr);
+  return argb ? ComposeInto<true>(pixels, pitch, nullptr)
+              : ComposeInto<false>(pixels, pitch, nullptr);
+}
+
+template <bool kArgb>
+bool ScreenPicture::ComposeInto(void* pixels, int32_t pitch, const uint8_t* keep) const {
+#ifdef __SSE2__
+  // Every window row, and every run of whole or detailed logical pixels along it, starts and
+  // ends on a 16-byte boundary when the scale is a multiple of four and the rows are aligned.
+  if (scale_ % 4 == 0 && pitch % 16 == 0 && reinterpret_cast<uintptr_t>(pixels) % 16 == 0) {
+    const bool opaque = ComposeAs<kArgb, true>(pixels, pitch, keep);
+    _mm_sfence();  // the streamed pixels are in memory before anything shows them
+    return opaque;
+  }
+#endif
+  return ComposeAs<kArgb, false>(pixels, pitch, keep);
 }
 
 bool ScreenPicture::ComposeKept(void* pixels, int32_t pitch, bool kept) {
@@ -493,10 +592,10 @@ bool ScreenPicture::ComposeKept(void* pixels, int32_t pitch, bool kept) {
     std::memcpy(shown, logical_.Row(ly), size_t(kSize) * 4);
     keptPlain_[size_t(ly)] = plain;
   }
-  return ComposeAs<true>(pixels, pitch, keepRow_.data());
+  return ComposeInto<true>(pixels, pitch, keepRow_.data());
 }
 
-template <bool kArgb>
+template <bool kArgb, bool kStream>
 bool ScreenPicture::ComposeAs(void* pixels, int32_t pitch, const uint8_t* keep) const {
   const auto convert = [](uint32_t p) { return kArgb ? ToArgb(p) : p; };
   const int32_t size = windowSize();
@@ -508,40 +607,54 @@ bool ScreenPicture::ComposeAs(void* pixels, int32_t pitch, const uint8_t* keep) 
       for (int32_t lx = 0; lx < kSize; ++lx) alphaAll &= l[lx];
       continue;
     }
-    auto* first = reinterpret_cast<uint32_t*>(out + size_t(ly) * scale_ * pitch);
+    uint32_t* built = expanded_.data();
     if (scale_ == 1 || detailInRow_[size_t(ly)] == 0) {
       // A row of whole logical pixels: built once, then repeated.
       for (int32_t lx = 0; lx < kSize; ++lx) {
         alphaAll &= l[lx];
-        std::fill_n(first + lx * scale_, scale_, convert(l[lx]));
+        std::fill_n(built + lx * scale_, scale_, convert(l[lx]));
       }
-      for (int32_t wy = 1; wy < scale_; ++wy) {
-        std::memcpy(out + (size_t(ly) * scale_ + wy) * pitch, first, size_t(size) * 4);
+      for (int32_t wy = 0; wy < scale_; ++wy) {
+        CopyRun<kStream>(
+            built, reinterpret_cast<uint32_t*>(out + (size_t(ly) * scale_ + wy) * pitch), size);
       }
       continue;
     }
+    // A row with detail: its whole logical pixels are built once into a window row, and each
+    // of its window rows is copied in runs from there or converted from the window layer.
     const uint8_t* detail = &detail_[size_t(ly) * kSize];
+    runs_.clear();
+    for (int32_t lx = 0; lx < kSize;) {
+      int32_t end = lx + 1;
+      while (end < kSize && detail[end] == detail[lx]) ++end;
+      runs_.push_back({lx * scale_, end * scale_, detail[lx] != 0});
+      if (!detail[lx]) {
+        for (int32_t i = lx; i < end; ++i) {
+          alphaAll &= l[i];
+          std::fill_n(built + i * scale_, scale_, convert(l[i]));
+        }
+      }
+      lx = end;
+    }
     for (int32_t wy = 0; wy < scale_; ++wy) {
       auto* o = reinterpret_cast<uint32_t*>(out + (size_t(ly) * scale_ + wy) * pitch);
       const uint32_t* w = window_.Row(ly * scale_ + wy);
-      for (int32_t lx = 0; lx < kSize;) {
-        // Runs of detail are converted from the window layer, the rest repeated.
-        int32_t end = lx + 1;
-        while (end < kSize && detail[end] == detail[lx]) ++end;
-        const int32_t from = lx * scale_, to = end * scale_;
-        if (detail[lx]) {
-          alphaAll &= ConvertRun<kArgb>(w + from, o + from, to - from);
+      for (const Run& run : runs_) {
+        if (run.detail) {
+          alphaAll &= ConvertRun<kArgb, kStream>(w + run.from, o + run.from, run.to - run.from);
         } else {
-          for (int32_t i = lx; i < end; ++i) {
-            alphaAll &= l[i];
-            std::fill_n(o + i * scale_, scale_, convert(l[i]));
-          }
+          CopyRun<kStream>(built + run.from, o + run.from, run.to - run.from);
         }
-        lx = end;
       }
     }
   }
   return (alphaAll & 0xFF) == 0xFF;
+}
+
+uint32_t ScreenPicture::PixelAt(int32_t x, int32_t y) const {
+  const int32_t lx = x / scale_, ly = y / scale_;
+  if (scale_ > 1 && detail_[size_t(ly) * kSize + size_t(lx)]) return window_.Row(y)[x];
+  return logical_.Row(ly)[lx];
 }
 
 void ScreenPicture::Adopt(const uint32_t* pixels) {

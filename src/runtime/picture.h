@@ -41,16 +41,24 @@ struct CopyRect {
   bool mirror = false;
 };
 
-// The ink of a line of text: runs of covered pixels along its rows, in row order, so that
-// drawing it touches no clear pixel. A run of full coverage carries no coverage bytes.
+// The ink of a line of text: runs of covered pixels along its rows, in row order. A run
+// bridges clear gaps shorter than kInkGap (its coverage bytes hold zeros there, which leave a
+// pixel as it is), so a glyph row is a few runs rather than one per stroke edge; a run of full
+// coverage carries no coverage bytes.
+constexpr int32_t kInkGap = 8;
 struct InkRun {
   int32_t x = 0, y = 0, length = 0;
   int32_t offset = -1;  // first of its coverage bytes, or -1 when every pixel is fully covered
+  int32_t firstInked = 0, inkedCount = 0;  // its stretches without a clear pixel, in `inked`
+};
+struct InkedStretch {
+  int32_t from = 0, to = 0;  // columns from..to-1 of the ink
 };
 struct Ink {
   int32_t width = 0, height = 0;
   std::vector<InkRun> runs;
   std::vector<uint8_t> coverage;
+  std::vector<InkedStretch> inked;
 };
 // The ink of coverage `alpha` (w x h, 0..255).
 Ink InkOf(const uint8_t* alpha, int32_t w, int32_t h);
@@ -89,6 +97,9 @@ class ScreenPicture {
   // previous ComposeKept wrote there: a logical row without detail now and then, whose pixels
   // are the same, is left as it is.
   bool ComposeKept(void* pixels, int32_t pitch, bool kept);
+  // The window picture's pixel (RGBA8888) at window pixel (x, y), looked up on its own: what
+  // Compose writes there, by the plainest road.
+  uint32_t PixelAt(int32_t x, int32_t y) const;
   // Takes the whole window picture back from `pixels` (RGBA8888), after something else has
   // drawn over it at window resolution.
   void Adopt(const uint32_t* pixels);
@@ -96,8 +107,11 @@ class ScreenPicture {
  private:
   // Rows whose `keep` entry is set are not written (keep may be null).
   template <bool kArgb>
+  bool ComposeInto(void* pixels, int32_t pitch, const uint8_t* keep) const;
+  template <bool kArgb, bool kStream>
   bool ComposeAs(void* pixels, int32_t pitch, const uint8_t* keep) const;
   void Detail(int32_t lx, int32_t ly);  // moves a logical pixel into the window layer
+  void DetailSpan(int32_t ly, int32_t x0, int32_t x1);  // logical pixels x0..x1-1 of row ly
   void DetailRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   int32_t scale_ = 0;
   PixelBuffer logical_, window_;
@@ -105,6 +119,14 @@ class ScreenPicture {
   std::vector<int32_t> detailInRow_;  // per logical row: how many of its pixels are detail
   std::vector<uint8_t> scratch_;      // coverage of a translucent text run, reused
   std::vector<int32_t> logicalOf_;    // window column or row -> logical one
+  // Compose's scratch: a row of whole logical pixels at window resolution, and the runs of
+  // detail and whole pixels along a logical row.
+  struct Run {
+    int32_t from = 0, to = 0;  // window columns
+    bool detail = false;
+  };
+  mutable std::vector<uint32_t> expanded_;
+  mutable std::vector<Run> runs_;
   // What the last ComposeKept wrote: the logical frame, and per row whether it had no detail.
   std::vector<uint32_t> keptLogical_;
   std::vector<uint8_t> keptPlain_, keepRow_;
