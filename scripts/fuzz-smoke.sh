@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for a few seconds on its seed corpus, and
-# plays the monkey (fuzz/monkey.py: random keys on the whole game, built with the sanitizers,
-# on the demo data) for a few rounds. FUZZ_SECONDS and MONKEY_SECONDS make the runs longer;
-# --build-only builds what the run needs and stops there.
+# Runs each fuzz target for a few seconds on its seed corpus, and plays the monkey
+# (fuzz/monkey.py: random keys on the whole game, built with the sanitizers, on the demo data)
+# for a few rounds, after building what the run needs.
+#   scripts/fuzz-smoke.sh [--flavour asan|fuzz] [--build-only]
+# The targets come from the optimised fuzz flavour (build/fuzz) unless --flavour names another
+# with them: the test command uses the test flavour's (build/asan), which it builds anyway.
+# FUZZ_SECONDS and MONKEY_SECONDS make the runs longer; --build-only builds and stops there.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+flavour=fuzz
+build_only=
+while (($#)); do
+  case "$1" in
+    --flavour) flavour="${2:?--flavour needs a build flavour}"; shift 2 ;;
+    --build-only) build_only=1; shift ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+  esac
+done
 seconds="${FUZZ_SECONDS:-10}"
 shopt -s nullglob
 targets=("$root"/fuzz/*.cpp)
@@ -12,9 +24,9 @@ targets=("$root"/fuzz/*.cpp)
 names=()
 for src in "${targets[@]}"; do names+=("$(basename "$src" .cpp)"); done
 # Only what the run uses: the targets, the game and the content builder the monkey plays with.
-bash "$root/scripts/build.sh" fuzz vyr vyr-pack "${names[@]}"
-if [ "${1:-}" = --build-only ]; then exit 0; fi
-out="$root/build/fuzz"
+bash "$root/scripts/build.sh" "$flavour" vyr vyr-pack "${names[@]}"
+if [ -n "$build_only" ]; then exit 0; fi
+out="$root/build/$flavour"
 
 # One run per core at a time, each still for its full time on a core of its own; the monkey,
 # the longest, goes first so that the targets fill the other cores meanwhile.
@@ -29,7 +41,7 @@ reap() {
   if ((status != 0)); then
     tail -n 40 "$out/$name.log"
     if [ "$name" = monkey ]; then
-      echo "the monkey found a fault (its data is in build/fuzz/monkey-failure)" >&2
+      echo "the monkey found a fault (its data is in build/$flavour/monkey-failure)" >&2
     else
       echo "fuzz target $name failed" >&2
     fi
@@ -38,7 +50,7 @@ reap() {
   fi
   if [ "$name" = monkey ]; then cat "$out/monkey.log"; fi
 }
-# start NAME COMMAND...: runs COMMAND in the background with its output in build/fuzz/NAME.log.
+# start NAME COMMAND...: runs COMMAND in the background with its output in build/FLAVOUR/NAME.log.
 start() {
   local name="$1"
   shift
@@ -48,7 +60,7 @@ start() {
   running[$!]="$name"
 }
 
-# The monkey plays on the demo data, built by the fuzz flavour's own content builder.
+# The monkey plays on the demo data, built by the flavour's own content builder.
 demo="$out/demo"
 rm -rf "$demo"
 "$out/tools/vyr-pack/vyr-pack" build "$root/content/demo" --out "$demo" --quiet

@@ -107,7 +107,7 @@ TEST_F(BattleRoad, AWonEncounterReturnsToTheFieldWithItsRewards) {
   const int32_t varnos = state["Varnos"];  // the demo's save starts with some money
 
   state = states.at(546);
-  EXPECT_EQ(state["SelectedSlots"], json({0}));
+  EXPECT_EQ(state["SelectedSlots"], json::array({0}));
   EXPECT_EQ(state["CursorSlot"], 0);
   state = states.at(551);
   EXPECT_EQ(state["ChipQueue"], json({10}));
