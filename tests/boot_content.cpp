@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "packed_content.h"
+#include "resources/scratchpad.h"
 #include "runtime/byte_order.h"
 #include "test_support.h"
 
@@ -31,10 +32,12 @@ bool PatchedWords(const nlohmann::json& before, const nlohmann::json& after,
   if (restBefore != restAfter) return false;
   struct Section {
     const char* name;
-    size_t offset;  // of word 0 in the file: the 64-byte container header, then the image
+    size_t offset;  // of word 0 in the file: the container header, then the image
     int count;
   };
-  for (const Section& section : {Section{"header", 64, 75}, Section{"save", 64 + 300, 437}}) {
+  const Section header{"header", kFileHeaderSize, kHeaderWords};
+  const Section save{"save", kFileHeaderSize + kSaveRecordOffset, kSaveRecordWords};
+  for (const Section& section : {header, save}) {
     const nlohmann::json b = before.value(section.name, nlohmann::json::object());
     const nlohmann::json a = after.value(section.name, nlohmann::json::object());
     if (!a.is_object() || !b.is_object()) return false;
@@ -51,7 +54,8 @@ bool PatchedWords(const nlohmann::json& before, const nlohmann::json& after,
         return false;
       }
       if (used != key.size() || index < 0 || index >= section.count) return false;
-      if (section.offset == 64 && (index <= 36 || (index >= 40 && index <= 48))) return false;
+      if (section.offset == header.offset && (index <= 36 || (index >= 40 && index <= 48)))
+        return false;
       if (!value.is_number_integer()) return false;
       const int64_t v = value.get<int64_t>();
       if (v < INT32_MIN || v > int64_t(UINT32_MAX)) return false;

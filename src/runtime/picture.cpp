@@ -352,17 +352,6 @@ void ScreenPicture::EnsureScale(int32_t scale) {
   for (size_t px = 0; px < logicalOf_.size(); ++px) logicalOf_[px] = int32_t(px) / scale_;
 }
 
-void ScreenPicture::Detail(int32_t lx, int32_t ly) {
-  uint8_t& flag = detail_[size_t(ly) * kSize + size_t(lx)];
-  if (flag) return;
-  flag = 1;
-  detailInRow_[size_t(ly)] += 1;
-  const uint32_t p = logical_.Row(ly)[lx];
-  for (int32_t y = 0; y < scale_; ++y) {
-    std::fill_n(window_.Row(ly * scale_ + y) + lx * scale_, scale_, p);
-  }
-}
-
 void ScreenPicture::DetailSpan(int32_t ly, int32_t x0, int32_t x1) {
   uint8_t* detail = &detail_[size_t(ly) * kSize];
   const uint32_t* l = logical_.Row(ly);
@@ -385,9 +374,7 @@ void ScreenPicture::DetailSpan(int32_t ly, int32_t x0, int32_t x1) {
 }
 
 void ScreenPicture::DetailRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  for (int32_t ly = y0; ly < y1; ++ly) {
-    for (int32_t lx = x0; lx < x1; ++lx) Detail(lx, ly);
-  }
+  for (int32_t ly = y0; ly < y1; ++ly) DetailSpan(ly, x0, x1);
 }
 
 void ScreenPicture::Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
@@ -528,8 +515,6 @@ void ScreenPicture::Text(const Ink& ink, int32_t x, int32_t y, uint32_t colour) 
         DetailSpan(ly, logicalOf_[size_t(x + from)], logicalOf_[size_t(x + to - 1)] + 1);
       }
     }
-    const uint8_t* raw =
-        run.offset < 0 ? nullptr : &ink.coverage[size_t(run.offset)] + (c0 - run.x);
     uint32_t* row = target.Row(int32_t(py)) + px0;
     const int32_t n = px1 - px0;
     if (run.offset < 0) {
@@ -541,7 +526,7 @@ void ScreenPicture::Text(const Ink& ink, int32_t x, int32_t y, uint32_t colour) 
       }
       continue;
     }
-    const uint8_t* cover = raw;
+    const uint8_t* cover = &ink.coverage[size_t(run.offset)] + (c0 - run.x);
     if (colourAlpha != 255) {
       // A translucent colour scales the coverage first.
       scaled.resize(size_t(n));

@@ -110,8 +110,8 @@ class ScreenPicture {
   bool ComposeInto(void* pixels, int32_t pitch, const uint8_t* keep) const;
   template <bool kArgb, bool kStream>
   bool ComposeAs(void* pixels, int32_t pitch, const uint8_t* keep) const;
-  void Detail(int32_t lx, int32_t ly);  // moves a logical pixel into the window layer
-  void DetailSpan(int32_t ly, int32_t x0, int32_t x1);  // logical pixels x0..x1-1 of row ly
+  // Moves logical pixels x0..x1-1 of row ly into the window layer (those not there yet).
+  void DetailSpan(int32_t ly, int32_t x0, int32_t x1);
   void DetailRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   int32_t scale_ = 0;
   PixelBuffer logical_, window_;
